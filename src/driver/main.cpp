@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "driver/Compiler.h"
+
+int main(int argc, char **argv) { return runCompiler(argc, argv); }

@@ -1,0 +1,34 @@
+#include "source/LayoutPreprocessor.h"
+
+#include <ostream>
+
+LayoutPreprocessor::LayoutPreprocessor(const util::String &fileName) : Preprocessor(fileName, errorLimit) {
+  addToClass('.', CharacterClass(IdentifierStart | IdentifierContinue));
+  addToClass('-', CompoundSymbolStart);
+}
+
+bool LayoutPreprocessor::isCompoundSymbol(char first, char next) const { return first == '-' && next == '>'; }
+
+void LayoutPreprocessor::handleOption(const util::String &name, const util::String &value,
+                                      const PreprocessorPosition &position) {
+  util::String *target;
+  if (name == "input")
+    target = &inputFileName_;
+  else if (name == "output")
+    target = &outputFileName_;
+  else
+    return;
+
+  std::size_t length = value.length();
+  if (length < 2 || value[0] != '"' || value[length - 1] != '"') {
+    report(position) << "Syntax error: single string enclosed in \"s expected after \"#" << name << "\" instead of "
+                     << value << "." << std::endl;
+    return;
+  }
+  if (!target->empty()) {
+    report(position) << "Error: second \"#" << name << "\" option." << std::endl;
+    return;
+  }
+  // Nothing inside the quotes is interpreted; "" leaves the name unset.
+  *target = util::String(value.data() + 1, length - 2);
+}

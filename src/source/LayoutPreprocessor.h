@@ -1,0 +1,24 @@
+#pragma once
+
+#include "source/Preprocessor.h"
+
+// The preprocessor of the layout language: '.' belongs to identifiers (glyph
+// names such as ".notdef" and "a.sc"), "->" is one symbol, and the
+// directives #input and #output name the fonts to read and write.
+class LayoutPreprocessor : public Preprocessor {
+ public:
+  static constexpr int errorLimit = 200;
+
+  explicit LayoutPreprocessor(const util::String &fileName);
+
+  bool isCompoundSymbol(char first, char next) const override;
+  void handleOption(const util::String &name, const util::String &value,
+                    const PreprocessorPosition &position) override;
+
+  util::String inputFileName() const { return inputFileName_; }
+  util::String outputFileName() const { return outputFileName_; }
+
+ private:
+  util::String inputFileName_;
+  util::String outputFileName_;
+};

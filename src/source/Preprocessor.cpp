@@ -1,0 +1,223 @@
+#include "source/Preprocessor.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+Preprocessor::Preprocessor(const util::String &fileName, int errorLimit)
+    : fileName_(fileName), errorLimit_(errorLimit) {
+  // The whole source is read at once; the lexer then walks it byte by byte.
+  std::ifstream stream(fileName_.toStdString(), std::ios::binary);
+  if (!stream) throw util::String("Error: couldn't open file.");
+  source_.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+  if (stream.bad()) throw util::String("Error: couldn't open file.");
+
+  for (int c = 'A'; c <= 'Z'; ++c) addToClass(c, CharacterClass(IdentifierStart | IdentifierContinue | NumberContinue));
+  for (int c = 'a'; c <= 'z'; ++c) addToClass(c, CharacterClass(IdentifierStart | IdentifierContinue | NumberContinue));
+  for (int c = '0'; c <= '9'; ++c) addToClass(c, CharacterClass(IdentifierContinue | NumberStart | NumberContinue));
+  addToClass('_', CharacterClass(IdentifierStart | IdentifierContinue | NumberContinue));
+  addToClass('.', CharacterClass(NumberStart | NumberContinue));
+}
+
+Preprocessor::~Preprocessor() = default;
+
+bool Preprocessor::isCompoundSymbol(char, char) const { return false; }
+
+void Preprocessor::handleOption(const util::String &name, const util::String &,
+                                const PreprocessorPosition &position) {
+  report(position) << "Unknown option \"#" << name << "\"." << std::endl;
+}
+
+std::ostream &Preprocessor::diagnosticStream() { return std::cout; }
+
+// Character 0 stands for the end of input; a NUL byte in the file reads as it
+// too. Characters read again after a put-back were counted the first time.
+unsigned char Preprocessor::readCharacter() {
+  if (offset_ >= source_.size()) return 0;
+  unsigned char character = static_cast<unsigned char>(source_[offset_++]);
+  if (putBackCount_ > 0) {
+    --putBackCount_;
+    return character;
+  }
+  if (character == '\n') {
+    ++line_;
+    column_ = 1;
+  } else if (character == '\t') {
+    column_ += 4;
+  } else {
+    ++column_;
+  }
+  return character;
+}
+
+void Preprocessor::putBack(unsigned char character) {
+  if (character == 0) return;
+  --offset_;
+  ++putBackCount_;
+}
+
+unsigned char Preprocessor::peekCharacter() const {
+  return offset_ < source_.size() ? static_cast<unsigned char>(source_[offset_]) : 0;
+}
+
+void Preprocessor::skipWhiteSpaceAndComments() {
+  for (;;) {
+    unsigned char character;
+    do character = readCharacter();
+    while (isWhiteSpace(character));
+    putBack(character);
+
+    character = readCharacter();
+    if (character != '/') {
+      putBack(character);
+      return;
+    }
+    unsigned char following = peekCharacter();
+    if (following == '/') {
+      readCharacter();
+      do character = readCharacter();
+      while (character != '\n' && character != 0);
+    } else if (following == '*') {
+      readCharacter();
+      // The '*' of the opening "/*" may close the comment: "/*/" is complete.
+      unsigned char previous = '*';
+      for (;;) {
+        character = readCharacter();
+        if (character == 0) break;
+        if (character == '/' && previous == '*') break;
+        previous = character;
+      }
+    } else {
+      putBack('/');
+      return;
+    }
+  }
+}
+
+PreprocessorPosition Preprocessor::readingPoint() const {
+  return PreprocessorPosition{const_cast<Preprocessor *>(this), fileName_, line_, column_};
+}
+
+bool Preprocessor::readToken() {
+  skipWhiteSpaceAndComments();
+  PreprocessorPosition start = readingPoint();
+  for (;;) {
+    unsigned char character = readCharacter();
+    if (character == 0) return false;
+    if (character == '#') {
+      readDirectiveLine(start);
+      skipWhiteSpaceAndComments();
+      start = readingPoint();
+      continue;
+    }
+
+    std::size_t first = offset_ - 1;
+    if (inClass(character, IdentifierStart) || inClass(character, NumberStart)) {
+      CharacterClass continuing = inClass(character, IdentifierStart) ? IdentifierContinue : NumberContinue;
+      // A NUL byte ends the token and is consumed with it.
+      std::size_t end;
+      unsigned char following;
+      do {
+        end = offset_;
+        following = readCharacter();
+      } while (following != 0 && inClass(following, continuing));
+      putBack(following);
+      queue_.push_back(Token{util::String(source_.data() + first, end - first), start});
+      return true;
+    }
+    if (inClass(character, CompoundSymbolStart) &&
+        isCompoundSymbol(static_cast<char>(character), static_cast<char>(peekCharacter()))) {
+      readCharacter();
+      queue_.push_back(Token{util::String(source_.data() + first, 2), start});
+      return true;
+    }
+    queue_.push_back(Token{util::String(source_.data() + first, 1), start});
+    return true;
+  }
+}
+
+void Preprocessor::readDirectiveLine(const PreprocessorPosition &position) {
+  util::String name;
+  unsigned char character;
+  for (;;) {
+    character = readCharacter();
+    if (character == 0 || !inClass(character, IdentifierContinue)) break;
+    name += static_cast<char>(character);
+  }
+  putBack(character);
+  do character = readCharacter();
+  while (character == ' ');
+  putBack(character);
+
+  util::String value;
+  for (;;) {
+    character = readCharacter();
+    if (character == '\n' || character == '\r' || character == 0) break;
+    if (character != '\\') {
+      value += static_cast<char>(character);
+      continue;
+    }
+    // A backslash joins the next line: the rest of this line must be blank.
+    bool ended = false;
+    for (;;) {
+      character = readCharacter();
+      if (character == 0) {
+        ended = true;
+        break;
+      }
+      if (character == '\n') break;
+      if (character == ' ' || character == '\t' || character == '\r') continue;
+      report(this->position()) << "\"" << static_cast<char>(character) << "\" found after \"\\\"." << std::endl;
+    }
+    if (ended) break;
+    do character = readCharacter();
+    while (isWhiteSpace(character));
+    putBack(character);
+    value += ' ';
+  }
+
+  // Trailing white space goes; the first character always stays.
+  value += ' ';
+  std::size_t length = value.length();
+  while (length > 1 && isWhiteSpace(static_cast<unsigned char>(value[length - 1]))) --length;
+  handleOption(name, util::String(value.data(), length), position);
+}
+
+util::String Preprocessor::peek(std::size_t n) {
+  while (queue_.size() <= n)
+    if (!readToken()) return util::String();
+  return queue_[n].text;
+}
+
+util::String Preprocessor::next() {
+  if (queue_.empty() && !readToken()) return util::String();
+  util::String text = std::move(queue_.front().text);
+  queue_.pop_front();
+  return text;
+}
+
+void Preprocessor::skip(std::size_t n) {
+  while (n > 0) {
+    if (queue_.empty() && !readToken()) return;
+    queue_.pop_front();
+    --n;
+  }
+}
+
+bool Preprocessor::atEnd() { return queue_.empty() && !readToken(); }
+
+PreprocessorPosition Preprocessor::position() const {
+  return queue_.empty() ? readingPoint() : queue_.front().position;
+}
+
+std::ostream &Preprocessor::report(const PreprocessorPosition &position, bool warning) {
+  if (warning) {
+    ++warningCount_;
+  } else if (++errorCount_ > errorLimit_) {
+    throw TooManyErrorsException();
+  }
+  std::ostream &stream = diagnosticStream();
+  stream << position.fileName << "(l." << position.line << " c." << position.column << "): "
+         << (warning ? "warning: " : "error: ");
+  return stream;
+}

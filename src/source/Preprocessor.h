@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <iosfwd>
+#include <string>
+
+#include "util/String.h"
+
+class Preprocessor;
+
+// Where a token began: the preprocessor that read it (to report there), the
+// file name, and the line and column. Columns are one past the first
+// character of the token.
+struct PreprocessorPosition {
+  Preprocessor *preprocessor = nullptr;
+  util::String fileName;
+  int line = 1;
+  int column = 1;
+};
+
+struct Token {
+  util::String text;
+  PreprocessorPosition position;
+};
+
+// Thrown by report when one error more than the limit is reported.
+class TooManyErrorsException {};
+
+// Turns a source file into tokens with positions: skips white space and
+// comments, hands directive lines (introduced by '#') to handleOption, and
+// keeps read tokens in a queue so that parsers can look ahead. Every
+// diagnostic of the source is reported and counted here.
+class Preprocessor {
+ public:
+  // Reads the file; throws util::String "Error: couldn't open file." when it
+  // cannot be read.
+  Preprocessor(const util::String &fileName, int errorLimit);
+  virtual ~Preprocessor();
+
+  Preprocessor(const Preprocessor &) = delete;
+  Preprocessor &operator=(const Preprocessor &) = delete;
+
+  virtual bool isCompoundSymbol(char first, char next) const;
+  virtual void handleOption(const util::String &name, const util::String &value,
+                            const PreprocessorPosition &position);
+  virtual std::ostream &diagnosticStream();
+
+  // The text of the n-th token ahead (0 is the next one); empty when the
+  // input ends first. Consumes nothing.
+  util::String peek(std::size_t n = 0);
+  // Consumes the next token and returns its text; empty at the end.
+  util::String next();
+  // Drops n tokens that have been peeked.
+  void skip(std::size_t n);
+  bool atEnd();
+  // The position of the next queued token, or the reading point when the
+  // queue is empty (without reading ahead).
+  PreprocessorPosition position() const;
+
+  // Counts the report, enforces the error limit and writes the line prefix;
+  // the caller writes the message and ends the line with std::endl.
+  std::ostream &report(const PreprocessorPosition &position, bool warning = false);
+  int errorCount() const { return errorCount_; }
+  int warningCount() const { return warningCount_; }
+  const util::String &fileName() const { return fileName_; }
+
+ protected:
+  enum CharacterClass : unsigned char {
+    IdentifierStart = 1,
+    IdentifierContinue = 2,
+    NumberStart = 4,
+    NumberContinue = 8,
+    CompoundSymbolStart = 16,
+  };
+  void addToClass(unsigned char character, CharacterClass characterClass) {
+    classes_[character] |= characterClass;
+  }
+
+ private:
+  bool inClass(unsigned char character, CharacterClass characterClass) const {
+    return (classes_[character] & characterClass) != 0;
+  }
+  static bool isWhiteSpace(unsigned char character) {
+    return character == ' ' || character == '\t' || character == '\n' || character == '\r';
+  }
+
+  unsigned char readCharacter();
+  void putBack(unsigned char character);
+  unsigned char peekCharacter() const;
+  void skipWhiteSpaceAndComments();
+  bool readToken();
+  void readDirectiveLine(const PreprocessorPosition &position);
+  PreprocessorPosition readingPoint() const;
+
+  util::String fileName_;
+  std::string source_;
+  std::size_t offset_ = 0;
+  std::size_t putBackCount_ = 0;
+  int line_ = 1;
+  int column_ = 1;
+  int errorLimit_;
+  int errorCount_ = 0;
+  int warningCount_ = 0;
+  std::deque<Token> queue_;
+  unsigned char classes_[256] = {};
+};

@@ -1,0 +1,135 @@
+#include "source/ParserPrimitives.h"
+
+#include <gtest/gtest.h>
+
+#include "source/SourceFixture.h"
+
+namespace {
+
+SourceTag tagOf(const char (&text)[5]) {
+  return SourceTag(std::uint8_t(text[0])) | SourceTag(std::uint8_t(text[1])) << 8 |
+         SourceTag(std::uint8_t(text[2])) << 16 | SourceTag(std::uint8_t(text[3])) << 24;
+}
+
+TEST(ParserPrimitives, ExpectSymbolConsumesTheTokenEitherWay) {
+  SourceFixture fixture("{ lookup");
+  EXPECT_TRUE(expectSymbol(fixture.preprocessor, "{"));
+  EXPECT_FALSE(expectSymbol(fixture.preprocessor, "{"));
+  EXPECT_FALSE(expectSymbol(fixture.preprocessor, ";"));
+  EXPECT_EQ(fixture.diagnostics(),
+            "file.ot(l.1 c.2): error: \"{\" expected instead of \"lookup\".\n"
+            "file.ot(l.1 c.9): error: \";\" expected instead of \"\".\n");
+}
+
+TEST(ParserPrimitives, ExpectTagPadsWithSpacesAndRejectsLongTokens) {
+  SourceFixture fixture("latn ab DFLT abcde ;");
+  Preprocessor &source = fixture.preprocessor;
+  EXPECT_EQ(expectTag(source), tagOf("latn"));
+  EXPECT_EQ(expectTag(source), tagOf("ab  "));
+  EXPECT_EQ(expectTag(source), tagOf("DFLT"));
+  EXPECT_EQ(expectTag(source), 0u);
+  EXPECT_EQ(expectTag(source), tagOf(";   "));
+  EXPECT_EQ(expectTag(source), 0u);
+  EXPECT_EQ(fixture.diagnostics(),
+            "file.ot(l.1 c.14): error: OpenType tag expected instead of \"abcde\".\n"
+            "file.ot(l.1 c.21): error: OpenType tag expected instead of \"\".\n");
+}
+
+// With nothing queued, a position is the reading point: where the lexer
+// stopped after the previous token, not where the next one starts.
+TEST(ParserPrimitives, ExpectIdentifierChecksTheFirstTwoBytes) {
+  SourceFixture fixture(".notdef _a a- 5 @ 1x x1. .5");
+  Preprocessor &source = fixture.preprocessor;
+  const char *expected[] = {".notdef", "_a", "a", "<Unknown>", "<Unknown>", "<Unknown>", "<Unknown>", "x1.", ".5"};
+  for (const char *name : expected) EXPECT_EQ(expectIdentifier(source), util::String(name));
+  EXPECT_EQ(fixture.diagnostics(),
+            "file.ot(l.1 c.14): error: Identifier expected instead of \"-\".\n"
+            "file.ot(l.1 c.14): error: Identifier expected instead of \"5\".\n"
+            "file.ot(l.1 c.17): error: Identifier expected instead of \"@\".\n"
+            "file.ot(l.1 c.18): error: Identifier expected instead of \"1x\".\n");
+}
+
+TEST(ParserPrimitives, ExpectNumberReadsSignsAndWrapsSilently) {
+  SourceFixture fixture("42 - 7 +3 -8 65535 70000 12x 1.5 ;");
+  Preprocessor &source = fixture.preprocessor;
+  const std::int16_t expected[] = {42, -7, 3, -8, -1, 4464, 12, 1, 0, 0};
+  for (std::int16_t value : expected) EXPECT_EQ(expectNumber(source), value);
+  EXPECT_EQ(fixture.diagnostics(),
+            "file.ot(l.1 c.26): error: Number expected instead of \"12x\".\n"
+            "file.ot(l.1 c.30): error: Number expected instead of \"1.5\".\n"
+            "file.ot(l.1 c.34): error: Number expected instead of \";\".\n");
+}
+
+TEST(ParserPrimitives, ExpectNumberAfterASignReportsAtTheReadingPoint) {
+  SourceFixture fixture("- x");
+  EXPECT_EQ(expectNumber(fixture.preprocessor), 0);
+  EXPECT_EQ(fixture.diagnostics(), "file.ot(l.1 c.2): error: Number expected instead of \"x\".\n");
+}
+
+struct ValueCase {
+  const char *source;
+  std::int16_t x, y, xAdvance, yAdvance;
+  std::uint16_t format;
+  const char *next;  // the token left for the caller
+};
+
+TEST(ParserPrimitives, ValueRecordsLeaveOutEmptyPlaces) {
+  const ValueCase cases[] = {
+      {"5 ;", 5, 0, 0, 0, 0x1, ";"},
+      {"0 ;", 0, 0, 0, 0, 0x1, ";"},
+      {", 5 ;", 0, 5, 0, 0, 0x2, ";"},
+      {",,-40 ;", 0, 0, -40, 0, 0x4, ";"},
+      {"1, 2, 3, 4 ;", 1, 2, 3, 4, 0xF, ";"},
+      {",,,7, ;", 0, 0, 0, 7, 0x8, ";"},
+      {"1 2", 1, 0, 0, 0, 0x1, "2"},
+  };
+  for (const ValueCase &c : cases) {
+    SourceFixture fixture(c.source);
+    ValueRecord record = parseValueRecord(fixture.preprocessor);
+    EXPECT_EQ(record.XPlacement, c.x) << c.source;
+    EXPECT_EQ(record.YPlacement, c.y) << c.source;
+    EXPECT_EQ(record.XAdvance, c.xAdvance) << c.source;
+    EXPECT_EQ(record.YAdvance, c.yAdvance) << c.source;
+    EXPECT_EQ(record.format, c.format) << c.source;
+    EXPECT_EQ(fixture.preprocessor.peek(0), util::String(c.next)) << c.source;
+    EXPECT_EQ(fixture.diagnostics(), "") << c.source;
+  }
+}
+
+TEST(ParserPrimitives, ValueRecordIsNeverEmpty) {
+  SourceFixture fixture("; a ,,, ; y");
+  ValueRecord first = parseValueRecord(fixture.preprocessor);
+  EXPECT_EQ(first.format, 0x1);
+  EXPECT_EQ(fixture.preprocessor.next(), util::String("a"));
+  ValueRecord second = parseValueRecord(fixture.preprocessor);
+  EXPECT_EQ(second.format, 0x8);
+  EXPECT_EQ(fixture.preprocessor.peek(0), util::String("y"));
+  EXPECT_EQ(fixture.diagnostics(),
+            "file.ot(l.1 c.2): error: Number expected instead of \";\".\n"
+            "file.ot(l.1 c.10): error: Number expected instead of \";\".\n");
+}
+
+TEST(ParserPrimitives, ValueRecordsCompareFieldByFieldIgnoringTheFormat) {
+  ValueRecord a{1, 2, 3, 4, 0xF}, b{1, 2, 4, 0, 0x7}, c{1, 2, 3, 4, 0x1};
+  EXPECT_TRUE(a < b);
+  EXPECT_FALSE(b < a);
+  EXPECT_TRUE(b > a);
+  EXPECT_FALSE(a < c);
+  EXPECT_FALSE(a > c);
+  ValueRecord negative{-1, 0, 0, 0, 0x1};
+  EXPECT_TRUE(negative < (ValueRecord{0, 0, 0, 0, 0x1}));
+}
+
+TEST(ParserPrimitives, LookupTypeIsFixedByTheFirstRule) {
+  SourceFixture fixture("x");
+  PreprocessorPosition position = fixture.preprocessor.position();
+  int lookupType = 0;
+  requireLookupType(position, lookupType, 4);
+  requireLookupType(position, lookupType, 4);
+  EXPECT_EQ(lookupType, 4);
+  EXPECT_THROW(requireLookupType(position, lookupType, 1), PreprocessorPosition);
+  EXPECT_EQ(lookupType, 4);
+  EXPECT_EQ(fixture.diagnostics(), "file.ot(l.1 c.1): error: Lookup types may not be mixed within lookup.\n");
+}
+
+}  // namespace

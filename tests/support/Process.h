@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+  int exitStatus = -1;  // 0 to 255, or -1 when the process did not exit normally
+  std::string standardOutput;
+  std::string standardError;
+};
+
+// Runs a program in a working directory with the given arguments (no shell
+// involved) and collects its exit status and both output streams.
+ProcessResult runProcess(const std::filesystem::path &workingDirectory, const std::vector<std::string> &command);
+
+// Runs the compiler built alongside the tests.
+ProcessResult runLigrex(const std::filesystem::path &workingDirectory, const std::vector<std::string> &arguments);
+
+// Whether a program can be found on PATH.
+bool commandAvailable(const std::string &name);
