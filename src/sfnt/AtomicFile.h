@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "util/String.h"
+
+namespace OpenType {
+
+// Output that never leaves a partial file behind: the bytes go to a fresh
+// temporary file in the target's directory, which takes the target's place
+// only on commit. Without a commit the temporary file is removed and an
+// existing target stays as it was. A target that exists but is no regular
+// file (a device, a pipe) is written in place.
+class AtomicFile {
+ public:
+  // Fails with "Could not open file".
+  explicit AtomicFile(const util::String &target);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile &) = delete;
+  AtomicFile &operator=(const AtomicFile &) = delete;
+
+  // Unbuffered: every write goes straight to the file.
+  std::ostream &stream() noexcept { return stream_; }
+  // Fails with "Could not write file" when the data may not all be on disk.
+  void commit();
+
+ private:
+  void discard() noexcept;
+
+  std::string target_;
+  std::string temporary_;  // empty when writing in place
+  int descriptor_ = -1;
+  std::unique_ptr<std::streambuf> buffer_;
+  std::ostream stream_;
+};
+
+}  // namespace OpenType

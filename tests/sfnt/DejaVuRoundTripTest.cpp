@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "DecodedTables.h"
+#include "support/FontBuilder.h"
+#include "support/TemporaryDirectory.h"
+#include "support/TestFont.h"
+
+using fixture::TestFontFile;
+using OpenType::Tag;
+
+namespace {
+
+const char *fontFolder = "/usr/share/fonts/truetype/dejavu";
+const char *sanitizer = "/usr/bin/ots-sanitize";
+const char *python = "/usr/bin/python3";  // the one with fontTools
+
+// Every DejaVu font, or one empty name that makes the test skip.
+std::vector<std::string> dejaVuFonts() {
+  std::vector<std::string> fonts;
+  std::error_code error;
+  for (const auto &entry : std::filesystem::directory_iterator(fontFolder, error))
+    if (entry.path().extension() == ".ttf") fonts.push_back(entry.path().string());
+  std::sort(fonts.begin(), fonts.end());
+  if (fonts.empty()) fonts.push_back("");
+  return fonts;
+}
+
+std::string shellQuoted(const std::string &text) { return "'" + text + "'"; }
+
+// Runs a command with its output kept in a file; the exit status and the output.
+std::pair<int, std::string> run(const std::string &command, const std::string &log) {
+  int status = std::system((command + " >" + shellQuoted(log) + " 2>&1").c_str());
+  return {status, fixture::readFile(log)};
+}
+
+class DejaVuRoundTrip : public testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+TEST_P(DejaVuRoundTrip, DecodedTablesWriteASoundFontThatDecodesAlike) {
+  if (GetParam().empty()) GTEST_SKIP() << "no fonts in " << fontFolder;
+  const std::string &input = GetParam();
+  fixture::TemporaryDirectory directory;
+  std::string output = directory.path("out.ttf");
+
+  TestFontFile font;
+  font.readTables(input.c_str());
+  fixture::decodeTables(font);
+  font.writeFile(output.c_str());
+  EXPECT_TRUE(font.warnings.empty());
+  EXPECT_EQ(fixture::block(fixture::readFile(output))->checksum(), 0xB1B0AFBAu);
+
+  TestFontFile original, written;
+  original.readTables(input.c_str());
+  written.readTables(output.c_str());
+  EXPECT_TRUE(written.warnings.empty());
+  ASSERT_EQ(written.tags(), original.tags());
+  const Tag decoded[] = {"head", "hhea", "hmtx", "loca", "maxp", "post"};
+  for (Tag tag : original.tags()) {
+    if (std::find(std::begin(decoded), std::end(decoded), tag) != std::end(decoded)) continue;
+    EXPECT_EQ(fixture::hex(written.getTable(tag, true)->data()),
+              fixture::hex(original.getTable(tag, true)->data()))
+        << tag.text();
+  }
+
+  std::string log = directory.path("log.txt");
+  if (access(sanitizer, X_OK) != 0) GTEST_SKIP() << sanitizer << " is not installed";
+  auto [sanitized, sanitizerOutput] = run(std::string(sanitizer) + " " + shellQuoted(output) + " " +
+                                              shellQuoted(directory.path("sanitized.ttf")),
+                                          log);
+  EXPECT_EQ(sanitized, 0) << sanitizerOutput;
+
+  if (access(python, X_OK) != 0) GTEST_SKIP() << python << " is not installed";
+  std::string script = std::string(LIGREX_SOURCE_DIR) + "/tests/sfnt/compare_tables.py";
+  auto [compared, differences] = run(std::string(python) + " " + shellQuoted(script) + " " +
+                                         shellQuoted(input) + " " + shellQuoted(output),
+                                     log);
+  EXPECT_EQ(compared, 0) << differences;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, DejaVuRoundTrip, testing::ValuesIn(dejaVuFonts()),
+                         [](const testing::TestParamInfo<std::string> &info) {
+                           std::string name = std::filesystem::path(info.param).stem().string();
+                           name.erase(
+                               std::remove_if(name.begin(), name.end(),
+                                              [](char c) {
+                                                return !std::isalnum(static_cast<unsigned char>(c));
+                                              }),
+                               name.end());
+                           return name.empty() ? std::string("NoFonts") : name;
+                         });
