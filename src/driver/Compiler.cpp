@@ -1,7 +1,18 @@
 #include "driver/Compiler.h"
 
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
+#include "driver/CompilerFont.h"
+#include "glyphsets/GlyphClasses.h"
+#include "glyphsets/GroupTable.h"
+#include "layout/Feature.h"
+#include "layout/GdefTable.h"
+#include "layout/LayoutTable.h"
+#include "layout/Script.h"
+#include "lookups/Lookup.h"
+#include "sfnt/Exception.h"
 #include "source/LayoutPreprocessor.h"
 #include "util/CountedPointer.h"
 #include "util/OverflowException.h"
@@ -26,9 +37,18 @@ class Compilation {
 
  private:
   void parseDefinitions();
+  int assembleAndWrite();
   void printSummary();
 
   util::CountedPointer<LayoutPreprocessor> preprocessor_;
+  util::CountedPointer<CompilerFont> font_;
+  std::vector<util::CountedPointer<Script>> scripts_;
+  std::vector<util::CountedPointer<Feature>> features_;
+  GroupTable groups_;
+  // One class per glyph, empty until the first group with a class.
+  std::vector<std::uint16_t> glyphClasses_;
+  std::vector<util::CountedPointer<Lookup>> substitutionLookups_;
+  std::vector<util::CountedPointer<Lookup>> positioningLookups_;
 };
 
 int Compilation::run() {
@@ -46,10 +66,13 @@ int Compilation::run() {
     return -1;
   }
 
+  font_ = util::makeCounted<CompilerFont>();
+  font_->readFile(source.inputFileName());
+
   parseDefinitions();
   printSummary();
   if (source.errorCount() != 0) return source.errorCount();
-  return 0;
+  return assembleAndWrite();
 }
 
 void Compilation::parseDefinitions() {
@@ -57,10 +80,47 @@ void Compilation::parseDefinitions() {
   while (!source.atEnd()) {
     PreprocessorPosition position = source.position();
     util::String keyword = source.peek(0);
-    source.report(position) << "Script, feature or lookup definition expected instead of \"" << keyword << "\"."
-                            << std::endl;
-    source.skip(1);
+    if (keyword == "script") {
+      scripts_.push_back(util::makeCounted<Script>(source));
+    } else if (keyword == "feature") {
+      features_.push_back(util::makeCounted<Feature>(source));
+    } else if (keyword == "group") {
+      auto group = parseGroup(source, *font_, groups_);
+      applyGlyphClass(glyphClasses_, *group, *font_, source);
+      groups_.insert(group);
+    } else if (keyword == "lookup") {
+      auto lookup = parseLookup(source, *font_, groups_);
+      (lookup->kind == SubstitutionLookup ? substitutionLookups_ : positioningLookups_).push_back(lookup);
+    } else {
+      source.report(position) << "Script, feature or lookup definition expected instead of \"" << keyword << "\"."
+                              << std::endl;
+      source.skip(1);
+    }
   }
+}
+
+int Compilation::assembleAndWrite() {
+  LayoutPreprocessor &source = *preprocessor_;
+  // The FeatureList is ordered by tag, compared byte by byte.
+  std::sort(features_.begin(), features_.end(),
+            [](const auto &a, const auto &b) { return a->tag < b->tag; });
+  std::vector<std::uint8_t> featureUsed(features_.size(), 0);
+
+  font_->setGsubTable(assembleLayoutTable(scripts_, features_, featureUsed, substitutionLookups_, source, *font_,
+                                          OpenType::Tag("GSUB"), SubstitutionLookup));
+  font_->setGposTable(assembleLayoutTable(scripts_, features_, featureUsed, positioningLookups_, source, *font_,
+                                          OpenType::Tag("GPOS"), PositioningLookup));
+  font_->setGdefTable(assembleGdefTable(glyphClasses_, groups_, *font_));
+
+  for (const auto &feature : features_) reportLookupsNotFound(*feature, source);
+  for (std::size_t i = 0; i < features_.size(); ++i)
+    if (!featureUsed[i])
+      source.report(features_[i]->position) << "Feature \"" << features_[i]->name << "\" unused." << std::endl;
+
+  printSummary();
+  if (source.errorCount() != 0) return source.errorCount();
+  font_->writeFile(source.outputFileName());
+  return 0;
 }
 
 void Compilation::printSummary() {
@@ -86,6 +146,8 @@ int runCompiler(int argumentCount, const char *const *arguments) {
 
   try {
     return Compilation(preprocessor).run();
+  } catch (const OpenType::Exception &exception) {
+    std::cout << "Error: " << exception << std::endl;
   } catch (const TooManyErrorsException &) {
     std::cout << "Too many errors." << std::endl;
   } catch (const util::overflow_exception &) {

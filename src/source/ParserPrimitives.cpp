@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "sfnt/Block.h"
+
 bool expectSymbol(Preprocessor &preprocessor, const util::String &text) {
   PreprocessorPosition position = preprocessor.position();
   util::String token = preprocessor.next();
@@ -10,19 +12,15 @@ bool expectSymbol(Preprocessor &preprocessor, const util::String &text) {
   return false;
 }
 
-SourceTag expectTag(Preprocessor &preprocessor) {
+OpenType::Tag expectTag(Preprocessor &preprocessor) {
   PreprocessorPosition position = preprocessor.position();
   util::String token = preprocessor.next();
   if (token.empty() || token.length() > 4) {
     preprocessor.report(position) << "OpenType tag expected instead of \"" << token << "\"." << std::endl;
-    return 0;
+    return OpenType::Tag();
   }
-  SourceTag tag = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    unsigned char byte = i < token.length() ? static_cast<unsigned char>(token[i]) : ' ';
-    tag |= SourceTag(byte) << (8 * i);
-  }
-  return tag;
+  auto at = [&](std::size_t i) { return i < token.length() ? token[i] : ' '; };
+  return OpenType::Tag(at(0), at(1), at(2), at(3));
 }
 
 util::String expectIdentifier(Preprocessor &preprocessor) {
@@ -83,6 +81,13 @@ ValueRecord parseValueRecord(Preprocessor &preprocessor) {
     preprocessor.skip(1);
   }
   return record;
+}
+
+void writeValueRecord(const ValueRecord &record, OpenType::BlockWriter &writer) {
+  if (record.format & ValueRecord::XPlacementBit) writer.writeInt16(record.XPlacement);
+  if (record.format & ValueRecord::YPlacementBit) writer.writeInt16(record.YPlacement);
+  if (record.format & ValueRecord::XAdvanceBit) writer.writeInt16(record.XAdvance);
+  if (record.format & ValueRecord::YAdvanceBit) writer.writeInt16(record.YAdvance);
 }
 
 bool operator<(const ValueRecord &a, const ValueRecord &b) {

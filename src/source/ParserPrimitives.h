@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "sfnt/Tag.h"
 #include "source/Preprocessor.h"
 #include "util/String.h"
 
@@ -9,15 +10,12 @@ namespace OpenType {
 class BlockWriter;
 }
 
-// Four tag bytes in file order, the first character in the lowest byte; 0 is
-// no tag.
-using SourceTag = std::uint32_t;
-
 // Each expect primitive consumes exactly one token (two for a signed number),
 // reports a uniform error when its shape is wrong, and returns a usable value
 // either way so that parsing can go on.
 bool expectSymbol(Preprocessor &preprocessor, const util::String &text);
-SourceTag expectTag(Preprocessor &preprocessor);
+// One to four bytes padded with spaces; the tag of value 0 after an error.
+OpenType::Tag expectTag(Preprocessor &preprocessor);
 util::String expectIdentifier(Preprocessor &preprocessor);
 std::int16_t expectNumber(Preprocessor &preprocessor);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "support/FontBuilder.h"
 #include "support/Process.h"
 #include "support/TempDirectory.h"
 
@@ -41,8 +42,14 @@ void PrintTo(const RunCase &c, std::ostream *os) { *os << c.name; }
 
 class Runs : public testing::TestWithParam<RunCase> {};
 
+// A small valid font for sources that name "in.ttf".
+void writeInputFont(const TempDirectory &directory) {
+  fixture::trueTypeFont(fixture::triangleGlyphs(3)).write(directory.file("in.ttf").string());
+}
+
 TEST_P(Runs, PrintExactDiagnosticsAndStatus) {
   TempDirectory directory;
+  writeInputFont(directory);
   directory.write("s.ot", GetParam().source);
   ProcessResult result = runLigrex(directory.path(), {"s.ot"});
   EXPECT_EQ(result.standardOutput, GetParam().output);
@@ -77,13 +84,30 @@ INSTANTIATE_TEST_SUITE_P(
                 "s.ot(l.3 c.2): error: Syntax error: single string enclosed in \"s expected after \"#input\" "
                 "instead of \"x.\n"
                 "s.ot: 1 errors, 0 warnings.\n",
-                1}),
+                1},
+        RunCase{"UnreadableInputFont", "#input \"nothing.ttf\"\n#output \"o.ttf\"\n;",
+                "Error: Font \"nothing.ttf\", reading from file: Could not open file.\n", 255},
+        RunCase{"InputFontThatIsNoFont", "#input \"s.ot\"\n#output \"o.ttf\"\n",
+                "Error: Font \"s.ot\", reading from file: Unknown sfnt version: 23696E70.\n", 255}),
     [](const testing::TestParamInfo<RunCase> &info) { return info.param.name; });
+
+TEST(CommandLine, FontWarningsArePrintedButNotCounted) {
+  TempDirectory directory;
+  fixture::trueTypeFont(fixture::triangleGlyphs(2)).add("aaaa", "data").write(directory.file("in.ttf").string());
+  directory.write("s.ot", directives + ";");
+  ProcessResult result = runLigrex(directory.path(), {"s.ot"});
+  EXPECT_EQ(result.standardOutput,
+            "Warning: Font \"in.ttf\", reading from file: Tag aaaa not in alphabetical order.\n"
+            "s.ot(l.3 c.2): error: Script, feature or lookup definition expected instead of \";\".\n"
+            "s.ot: 1 errors, 0 warnings.\n");
+  EXPECT_EQ(result.exitStatus, 1);
+}
 
 TEST(CommandLine, TheTwoHundredAndFirstErrorEndsTheRun) {
   TempDirectory directory;
-  std::string source = "#input \"i.ttf\"\n#output \"o.ttf\"\n";
+  std::string source = "#input \"in.ttf\"\n#output \"o.ttf\"\n";
   for (int i = 0; i < 300; ++i) source += ";\n";
+  writeInputFont(directory);
   directory.write("s.ot", source);
   ProcessResult result = runLigrex(directory.path(), {"s.ot"});
   std::string line200 = "s.ot(l.202 c.2): error: Script, feature or lookup definition expected instead of \";\".\n";

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "sfnt/Block.h"
 #include "source/SourceFixture.h"
+#include "support/FontBuilder.h"
 
 namespace {
 
-SourceTag tagOf(const char (&text)[5]) {
-  return SourceTag(std::uint8_t(text[0])) | SourceTag(std::uint8_t(text[1])) << 8 |
-         SourceTag(std::uint8_t(text[2])) << 16 | SourceTag(std::uint8_t(text[3])) << 24;
-}
+OpenType::Tag tagOf(const char (&text)[5]) { return OpenType::Tag(text); }
 
 TEST(ParserPrimitives, ExpectSymbolConsumesTheTokenEitherWay) {
   SourceFixture fixture("{ lookup");
@@ -27,9 +26,9 @@ TEST(ParserPrimitives, ExpectTagPadsWithSpacesAndRejectsLongTokens) {
   EXPECT_EQ(expectTag(source), tagOf("latn"));
   EXPECT_EQ(expectTag(source), tagOf("ab  "));
   EXPECT_EQ(expectTag(source), tagOf("DFLT"));
-  EXPECT_EQ(expectTag(source), 0u);
+  EXPECT_EQ(expectTag(source).value(), 0u);
   EXPECT_EQ(expectTag(source), tagOf(";   "));
-  EXPECT_EQ(expectTag(source), 0u);
+  EXPECT_EQ(expectTag(source).value(), 0u);
   EXPECT_EQ(fixture.diagnostics(),
             "file.ot(l.1 c.14): error: OpenType tag expected instead of \"abcde\".\n"
             "file.ot(l.1 c.21): error: OpenType tag expected instead of \"\".\n");
@@ -107,6 +106,24 @@ TEST(ParserPrimitives, ValueRecordIsNeverEmpty) {
   EXPECT_EQ(fixture.diagnostics(),
             "file.ot(l.1 c.2): error: Number expected instead of \";\".\n"
             "file.ot(l.1 c.10): error: Number expected instead of \";\".\n");
+}
+
+TEST(ParserPrimitives, ValueRecordsWriteOnlyTheirFormatsFields) {
+  struct Case {
+    ValueRecord record;
+    const char *hex;
+  } cases[] = {
+      {{5, 0, 0, 0, 0x1}, "0005"},
+      {{0, 0, -40, 0, 0x4}, "FFD8"},
+      {{1, 2, 3, 4, 0xF}, "0001 0002 0003 0004"},
+      {{0, 7, 0, -1, 0xA}, "0007 FFFF"},
+  };
+  for (const Case &c : cases) {
+    auto block = util::makeCounted<OpenType::Block>();
+    OpenType::BlockWriter writer(block);
+    writeValueRecord(c.record, writer);
+    EXPECT_EQ(fixture::hex(block), c.hex);
+  }
 }
 
 TEST(ParserPrimitives, ValueRecordsCompareFieldByFieldIgnoringTheFormat) {

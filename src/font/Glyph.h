@@ -1,0 +1,165 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "font/ContourList.h"
+#include "font/Font.h"
+#include "sfnt/Block.h"
+#include "sfnt/HeadTable.h"
+#include "sfnt/HmtxTable.h"
+#include "util/CountedPointer.h"
+#include "util/String.h"
+
+namespace OpenType {
+
+class GlyphComponent;
+class HheaTable;
+class MaxpTable;
+
+using ComponentList = std::vector<util::CountedPointer<GlyphComponent>>;
+
+// One glyph of a font: its name, metrics, instructions and outline, decoded
+// from its glyf record and encoded again when the font is written. The
+// bounding box is never taken from the file; it is computed from the outline.
+class Glyph {
+ public:
+  Glyph(Font *font, util::String name, HorizontalMetrics metrics) noexcept;
+  Glyph(const Glyph &) = delete;
+  Glyph &operator=(const Glyph &) = delete;
+  virtual ~Glyph();
+
+  // Writes the glyf record (nothing for an empty glyph).
+  virtual void write(BlockWriter &writer) = 0;
+  virtual void addToMaxp(MaxpTable &maxp) const = 0;
+  void addToHead(HeadTable &head);
+  void addToHhea(HheaTable &hhea);
+
+  virtual bool isEmpty() const noexcept { return false; }
+  virtual bool isComposite() const noexcept { return false; }
+  // Counted through nested composites; 16-bit like the maxp fields.
+  virtual std::uint16_t pointCount() const = 0;
+  virtual std::uint16_t contourCount() const = 0;
+  virtual const ComponentList &components() const noexcept;
+  // The outline with composites resolved; resolved again on every call.
+  virtual ContourList points() const = 0;
+  // 1 for a glyph drawn by itself, one more than its deepest component for a
+  // composite.
+  virtual std::uint16_t componentDepth() const = 0;
+  // Appends the resolved outline to outline, numbering on after its points.
+  virtual void appendPoints(ContourList &outline) const = 0;
+
+  const util::String &name() const noexcept { return name_; }
+  HorizontalMetrics metrics() const noexcept { return metrics_; }
+  void setMetrics(HorizontalMetrics metrics) noexcept { metrics_ = metrics; }
+  // Recomputed first when the outline changed since it was last computed.
+  BoundingBox boundingBox();
+  void recomputeBoundingBox();
+  // The glyph program; an empty reference when there is none.
+  const util::CountedPointer<Block> &instructions() const noexcept { return instructions_; }
+  Font *font() const noexcept { return font_; }
+
+ protected:
+  void markStale() noexcept { stale_ = true; }
+  // The box fields of a record; they are read but never trusted.
+  void readBoundingBox(BlockReader &reader);
+  void writeHeader(BlockWriter &writer, std::int16_t numberOfContours);
+  void writeInstructions(BlockWriter &writer) const;
+  std::uint16_t instructionSize() const noexcept {
+    return instructions_ ? std::uint16_t(instructions_->size()) : 0;
+  }
+
+  util::String name_;
+  BoundingBox boundingBox_;
+  bool stale_ = true;
+  HorizontalMetrics metrics_;
+  Font *font_;
+  util::CountedPointer<Block> instructions_;
+
+ private:
+  friend class ComponentWalk;
+  // Set while the glyph is walked as a component, to catch cycles.
+  mutable bool walking_ = false;
+};
+
+// A glyph without outline data: an empty range in loca.
+class EmptyGlyph final : public Glyph {
+ public:
+  EmptyGlyph(Font *font, util::String name, HorizontalMetrics metrics) noexcept;
+
+  void write(BlockWriter &) override {}
+  void addToMaxp(MaxpTable &maxp) const override;
+  bool isEmpty() const noexcept override { return true; }
+  std::uint16_t pointCount() const override { return 0; }
+  std::uint16_t contourCount() const override { return 0; }
+  ContourList points() const override { return {}; }
+  std::uint16_t componentDepth() const override { return 1; }
+  void appendPoints(ContourList &) const override {}
+};
+
+// A glyph drawn by its own quadratic contours.
+class SimpleGlyph final : public Glyph {
+ public:
+  // Decodes the rest of a record; the reader stands after numberOfContours.
+  SimpleGlyph(Font *font, util::String name, HorizontalMetrics metrics, BlockReader &reader,
+              std::int16_t numberOfContours);
+  // A new glyph without instructions.
+  SimpleGlyph(Font *font, util::String name, HorizontalMetrics metrics, ContourList contours);
+
+  void write(BlockWriter &writer) override;
+  void addToMaxp(MaxpTable &maxp) const override;
+  std::uint16_t pointCount() const override { return std::uint16_t(contours_.pointCount()); }
+  std::uint16_t contourCount() const override { return std::uint16_t(contours_.contourCount()); }
+  // The glyph's own list, shared.
+  ContourList points() const override { return contours_; }
+  std::uint16_t componentDepth() const override { return 1; }
+  void appendPoints(ContourList &outline) const override { outline.append(contours_); }
+
+  // Takes the list as the outline, shared.
+  void setContours(ContourList contours);
+
+ private:
+  ContourList contours_;
+};
+
+// A glyph drawn by placing other glyphs.
+class CompositeGlyph final : public Glyph {
+ public:
+  // Decodes the rest of a record; the reader stands after numberOfContours.
+  CompositeGlyph(Font *font, util::String name, HorizontalMetrics metrics, BlockReader &reader);
+
+  void write(BlockWriter &writer) override;
+  void addToMaxp(MaxpTable &maxp) const override;
+  bool isComposite() const noexcept override { return true; }
+  std::uint16_t pointCount() const override;
+  std::uint16_t contourCount() const override;
+  const ComponentList &components() const noexcept override { return components_; }
+  ContourList points() const override;
+  std::uint16_t componentDepth() const override;
+  void appendPoints(ContourList &outline) const override;
+
+  void addComponent(util::CountedPointer<GlyphComponent> component);
+
+ private:
+  ComponentList components_;
+};
+
+// Marks the glyph of a component as being walked for as long as it lives.
+// Walking into a glyph that is already being walked, or nesting deeper than
+// any real font does, fails instead of recursing without end.
+class ComponentWalk {
+ public:
+  static constexpr int maximumDepth = 64;
+
+  // The glyph reached through a component that refers to it by id.
+  ComponentWalk(const Glyph &glyph, GlyphId glyphId);
+  ~ComponentWalk();
+  ComponentWalk(const ComponentWalk &) = delete;
+  ComponentWalk &operator=(const ComponentWalk &) = delete;
+
+ private:
+  const Glyph &glyph_;
+  static inline int depth_ = 0;
+};
+
+}  // namespace OpenType

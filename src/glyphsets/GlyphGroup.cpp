@@ -1,0 +1,50 @@
+#include "glyphsets/GlyphGroup.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "glyphsets/GroupTable.h"
+#include "source/ParserPrimitives.h"
+
+util::CountedPointer<GlyphGroup> parseGroup(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups) {
+  auto group = util::makeCounted<GlyphGroup>();
+  preprocessor.skip(1);
+  if (!expectSymbol(preprocessor, "@")) return group;
+  group->name = expectIdentifier(preprocessor);
+  group->glyphs = parseGlyphList(preprocessor, font, groups);
+
+  // Sorted and without duplicates; the removed copies are reported in the
+  // order they are met.
+  std::vector<std::uint16_t> &glyphs = group->glyphs->glyphs;
+  std::sort(glyphs.begin(), glyphs.end());
+  GlyphList duplicates;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    if (kept > 0 && glyphs[kept - 1] == glyphs[i])
+      duplicates.glyphs.push_back(glyphs[i]);
+    else
+      glyphs[kept++] = glyphs[i];
+  }
+  glyphs.resize(kept);
+  if (!duplicates.glyphs.empty()) {
+    std::ostream &stream = preprocessor.report(group->glyphs->position);
+    stream << "Duplicate glyphs found in range: ";
+    writeGlyphList(stream, duplicates, font);
+    stream << "." << std::endl;
+  }
+
+  util::String word = preprocessor.peek(0);
+  static const struct {
+    const char *word;
+    int glyphClass;
+  } classWords[] = {{"base", BaseGlyph}, {"ligature", LigatureGlyph}, {"mark", MarkGlyph}, {"component", ComponentGlyph}};
+  for (const auto &classWord : classWords) {
+    if (word == classWord.word) {
+      group->glyphClass = classWord.glyphClass;
+      preprocessor.skip(1);
+      break;
+    }
+  }
+  expectSymbol(preprocessor, ";");
+  return group;
+}

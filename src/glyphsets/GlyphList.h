@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <vector>
+
+#include "source/Preprocessor.h"
+#include "util/CountedPointer.h"
+
+namespace OpenType {
+class Font;
+}
+class GroupTable;
+
+// Glyph ids as written in the source, with the position of the list's first
+// token. Order is kept and a glyph may repeat, except in the lists of named
+// groups, which are sorted and free of duplicates.
+class GlyphList {
+ public:
+  GlyphList() = default;
+  explicit GlyphList(PreprocessorPosition position) : position(std::move(position)) {}
+  virtual ~GlyphList() = default;
+
+  std::vector<std::uint16_t> glyphs;
+  PreprocessorPosition position;
+};
+
+// A glyph name, "@group", or a bracketed list of names, ranges "a - d",
+// groups, nested lists and differences "X - Y". Unknown names and groups are
+// reported; the list is returned in any case, possibly empty.
+util::CountedPointer<GlyphList> parseGlyphList(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups);
+
+// "[ a b ]": every glyph's name followed by a space, in list order.
+void writeGlyphList(std::ostream &stream, const GlyphList &list, OpenType::Font &font);
+
+// Ascending left minus ascending right, as multisets; the result ascends.
+std::vector<std::uint16_t> glyphDifference(const std::vector<std::uint16_t> &left,
+                                           const std::vector<std::uint16_t> &right);

@@ -1,0 +1,26 @@
+#include "layout/GdefTable.h"
+
+#include "font/Font.h"
+#include "glyphsets/GlyphClasses.h"
+#include "layout/OffsetWriter.h"
+#include "lookups/ClassDef.h"
+
+util::CountedPointer<BlockGraphTable> assembleGdefTable(const std::vector<std::uint16_t> &glyphClasses,
+                                                        const GroupTable &groups, OpenType::Font &font) {
+  util::CountedPointer<TableBlock> glyphClassDef;
+  if (!glyphClasses.empty()) glyphClassDef = writeClassDef(glyphClasses);
+  // Sized by the glyph count now, which includes glyphs added since parsing.
+  auto markAttachClassDef = writeClassDef(markAttachClasses(groups, font.glyphCount()));
+
+  auto header = util::makeCounted<TableBlock>();
+  OffsetWriter writer(header);
+  writer.writeUInt32(0x00010000);  // Version
+  writer.writeOffset(glyphClassDef);
+  writer.writeOffset({});  // AttachList
+  writer.writeOffset({});  // LigCaretList
+  writer.writeOffset(markAttachClassDef);
+
+  auto table = util::makeCounted<BlockGraphTable>(&font, OpenType::Tag("GDEF"));
+  table->addBlock(header);
+  return table;
+}

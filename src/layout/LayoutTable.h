@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "layout/BlockGraphTable.h"
+#include "layout/Feature.h"
+#include "layout/Script.h"
+#include "lookups/Lookup.h"
+#include "util/CountedPointer.h"
+
+namespace OpenType {
+class Font;
+}
+
+// Builds GSUB (table kind 1) or GPOS (kind 2): merges consecutive definitions
+// of one lookup, writes the LookupList, the FeatureList of the features that
+// have lookups in this table, and the ScriptList; reports lookups no feature
+// or context rule uses. featureUsed (one per feature, shared by both tables)
+// is set for every feature a language system names.
+util::CountedPointer<BlockGraphTable> assembleLayoutTable(
+    const std::vector<util::CountedPointer<Script>> &scripts, const std::vector<util::CountedPointer<Feature>> &features,
+    std::vector<std::uint8_t> &featureUsed, std::vector<util::CountedPointer<Lookup>> &lookups,
+    Preprocessor &preprocessor, OpenType::Font &font, OpenType::Tag tag, int tableKind);
+
+// Reports the feature's lookup names that matched no lookup of either table.
+void reportLookupsNotFound(Feature &feature, Preprocessor &preprocessor);

@@ -1,0 +1,55 @@
+#include "lookups/ClassDef.h"
+
+#include <vector>
+
+#include "layout/OffsetWriter.h"
+#include "util/OverflowException.h"
+
+namespace {
+
+struct ClassRange {
+  std::uint16_t start, end, classValue;
+};
+
+}  // namespace
+
+util::CountedPointer<TableBlock> writeClassDef(std::span<const std::uint16_t> classes) {
+  // Glyph ids are 16-bit.
+  if (classes.size() > 0x10000) throw util::overflow_exception();
+
+  // Maximal runs of one non-zero class over consecutive glyphs.
+  std::vector<ClassRange> runs;
+  for (std::size_t glyph = 0; glyph < classes.size(); ++glyph) {
+    std::uint16_t classValue = classes[glyph];
+    if (classValue == 0) continue;
+    if (!runs.empty() && runs.back().end + 1u == glyph && runs.back().classValue == classValue)
+      runs.back().end = std::uint16_t(glyph);
+    else
+      runs.push_back({std::uint16_t(glyph), std::uint16_t(glyph), classValue});
+  }
+
+  auto block = util::makeCounted<TableBlock>();
+  OffsetWriter writer(block);
+  if (!runs.empty()) {
+    std::size_t first = runs.front().start, last = runs.back().end;
+    std::size_t glyphCount = last - first + 1;
+    // A count of 65536 glyphs does not fit Format 1.
+    if (glyphCount + 3 < 3 * runs.size() + 2 && glyphCount <= 0xFFFF) {
+      writer.writeUInt16(1);  // ClassFormat
+      writer.writeUInt16(std::uint16_t(first));  // StartGlyphID
+      writer.writeUInt16(std::uint16_t(glyphCount));
+      for (std::size_t glyph = first; glyph <= last; ++glyph) writer.writeUInt16(classes[glyph]);  // ClassValueArray
+      return block;
+    }
+  }
+
+  if (runs.size() > 0xFFFF) throw util::overflow_exception();
+  writer.writeUInt16(2);  // ClassFormat
+  writer.writeUInt16(std::uint16_t(runs.size()));  // ClassRangeCount
+  for (const ClassRange &run : runs) {
+    writer.writeUInt16(run.start);       // StartGlyphID
+    writer.writeUInt16(run.end);         // EndGlyphID
+    writer.writeUInt16(run.classValue);  // Class
+  }
+  return block;
+}

@@ -1,0 +1,35 @@
+#include "lookups/Coverage.h"
+
+#include "layout/OffsetWriter.h"
+#include "util/OverflowException.h"
+
+util::CountedPointer<TableBlock> writeCoverage(std::span<const std::uint16_t> glyphs) {
+  // Coverage Indices are 16-bit.
+  if (glyphs.size() > 0xFFFF) throw util::overflow_exception();
+  std::uint16_t glyphCount = std::uint16_t(glyphs.size());
+
+  std::uint16_t rangeCount = 1;
+  for (std::size_t i = 1; i < glyphs.size(); ++i)
+    if (glyphs[i] != glyphs[i - 1] + 1) ++rangeCount;
+
+  auto block = util::makeCounted<TableBlock>();
+  OffsetWriter writer(block);
+  if (glyphCount < 3 * rangeCount) {
+    writer.writeUInt16(1);  // CoverageFormat
+    writer.writeUInt16(glyphCount);
+    for (std::uint16_t glyph : glyphs) writer.writeUInt16(glyph);  // glyphArray
+    return block;
+  }
+
+  writer.writeUInt16(2);  // CoverageFormat
+  writer.writeUInt16(rangeCount);
+  std::size_t rangeStart = 0;
+  for (std::size_t i = 1; i <= glyphs.size(); ++i) {
+    if (i < glyphs.size() && glyphs[i] == glyphs[i - 1] + 1) continue;
+    writer.writeUInt16(glyphs[rangeStart]);         // startGlyphID
+    writer.writeUInt16(glyphs[i - 1]);              // endGlyphID
+    writer.writeUInt16(std::uint16_t(rangeStart));  // startCoverageIndex
+    rangeStart = i;
+  }
+  return block;
+}

@@ -1,0 +1,196 @@
+#include "glyphsets/GlyphList.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "font/Font.h"
+#include "font/Glyph.h"
+#include "glyphsets/GlyphClasses.h"
+#include "glyphsets/GroupTable.h"
+#include "source/SourceFixture.h"
+#include "support/FontBuilder.h"
+#include "support/TestFont.h"
+
+namespace {
+
+using TestFont = fixture::WarningRecorder<OpenType::Font>;
+
+// A font whose glyphs are named, in id order, by the words of the text.
+class GlyphSetFixture {
+ public:
+  explicit GlyphSetFixture(const std::string &source,
+                           const std::vector<std::string> &names = {".notdef", "a", "b", "c", "d", "A", "B", "C",
+                                                                    "acute", "grave"})
+      : source_(source) {
+    std::vector<fixture::FixtureGlyph> glyphs = fixture::triangleGlyphs(int(names.size()));
+    for (std::size_t i = 0; i < names.size(); ++i) glyphs[i].name = names[i];
+    std::string path = directory_.file("font.ttf").string();
+    fixture::trueTypeFont(glyphs).write(path);
+    font.readFile(path);
+  }
+
+  Preprocessor &preprocessor() { return source_.preprocessor; }
+  std::string diagnostics() const { return source_.diagnostics(); }
+
+  // The names of the list's glyphs, separated by spaces.
+  std::string names(const GlyphList &list) {
+    std::ostringstream text;
+    writeGlyphList(text, list, font);
+    return text.str();
+  }
+  std::string parse() { return names(*parseGlyphList(preprocessor(), font, groups)); }
+  // Parses every group definition at the start of the source.
+  void defineGroups() {
+    while (preprocessor().peek(0) == "group") {
+      auto group = parseGroup(preprocessor(), font, groups);
+      applyGlyphClass(glyphClasses, *group, font, preprocessor());
+      groups.insert(group);
+    }
+  }
+
+  TestFont font;
+  GroupTable groups;
+  std::vector<std::uint16_t> glyphClasses;
+
+ private:
+  TempDirectory directory_;
+  SourceFixture source_;
+};
+
+// Positions are those of the preprocessor: with nothing queued, the reading
+// point just past the previous token.
+struct ListCase {
+  const char *name;
+  const char *source;
+  const char *glyphs;
+  const char *next;  // the token left for the caller
+  const char *diagnostics;
+};
+
+void PrintTo(const ListCase &c, std::ostream *os) { *os << c.name; }
+
+class GlyphLists : public testing::TestWithParam<ListCase> {};
+
+TEST_P(GlyphLists, ResolveToGlyphIds) {
+  const ListCase &c = GetParam();
+  GlyphSetFixture fixture(std::string("group @caps [C A B] ;\n") + c.source);
+  fixture.defineGroups();
+  EXPECT_EQ(fixture.parse(), c.glyphs);
+  EXPECT_EQ(fixture.preprocessor().peek(0), util::String(c.next));
+  EXPECT_EQ(fixture.diagnostics(), c.diagnostics);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GlyphLists,
+    testing::Values(
+        ListCase{"SingleName", "b ;", "[ b ]", ";", ""},
+        ListCase{"GroupsAreSorted", "@caps ;", "[ A B C ]", ";", ""},
+        ListCase{"RangeByGlyphId", "[a - c] ;", "[ a b c ]", ";", ""},
+        ListCase{"RangeOfOneGlyph", "[d-d]", "[ d ]", "", ""},
+        ListCase{"BackwardRange", "[c - a] ;", "[ ]", ";", "file.ot(l.2 c.2): error: [c - a] is not a valid range.\n"},
+        ListCase{"WrittenOrderAndRepeatsKept", "[b a b]", "[ b a b ]", "", ""},
+        ListCase{"GroupMinusList", "[@caps - [B]]", "[ A C ]", "", ""},
+        ListCase{"GroupMinusAbsentGlyph", "[@caps - a]", "[ A B C ]", "", ""},
+        ListCase{"DifferenceRemovesOneOccurrence", "[[a a b] - a]", "[ a b ]", "", ""},
+        ListCase{"DifferenceOutsideBracketsIsLeftToTheCaller", "@caps - B", "[ A B C ]", "-", ""},
+        ListCase{"UnknownEndOfRangeIsNamed", "[a - zz] ;", "[ ]", ";",
+                 "file.ot(l.2 c.2): error: Glyph \"zz\" not found.\n"},
+        ListCase{"UnknownStartLeavesTheRangeUnread", "[zz - a]", "[ a ]", "",
+                 "file.ot(l.2 c.2): error: Glyph \"zz\" not found.\n"
+                 "file.ot(l.2 c.6): error: Glyph \"-\" not found.\n"},
+        ListCase{"FourErrorsEndABracket", "[v w x y z]", "[ ]", "z",
+                 "file.ot(l.2 c.2): error: Glyph \"v\" not found.\n"
+                 "file.ot(l.2 c.5): error: Glyph \"w\" not found.\n"
+                 "file.ot(l.2 c.7): error: Glyph \"x\" not found.\n"
+                 "file.ot(l.2 c.9): error: Glyph \"y\" not found.\n"},
+        ListCase{"EmptyBracketsAreNotAnEmptyList", "[ ] a ]", "[ a ]", "",
+                 "file.ot(l.2 c.2): error: Glyph \"]\" not found.\n"},
+        ListCase{"UndefinedGroup", "[@none a] @none", "[ a ]", "@",
+                 "file.ot(l.2 c.2): error: Undefined group: \"@none\".\n"},
+        ListCase{"EndOfInputIsNeverAGlyph", "[", "[ ]", "",
+                 "file.ot(l.2 c.2): error: Glyph \"\" not found.\n"
+                 "file.ot(l.2 c.2): error: Glyph \"\" not found.\n"
+                 "file.ot(l.2 c.2): error: Glyph \"\" not found.\n"
+                 "file.ot(l.2 c.2): error: Glyph \"\" not found.\n"},
+        ListCase{"GlyphZeroIsFound", ".notdef", "[ .notdef ]", "", ""}),
+    [](const testing::TestParamInfo<ListCase> &info) { return info.param.name; });
+
+TEST(GlyphGroups, DuplicatesAreRemovedAndReported) {
+  GlyphSetFixture fixture("group @g [b a b b c] base ;\ngroup @h [a] ;");
+  fixture.defineGroups();
+  EXPECT_EQ(fixture.names(*fixture.groups.find("g")->glyphs), "[ a b c ]");
+  EXPECT_EQ(fixture.groups.find("g")->glyphClass, BaseGlyph);
+  EXPECT_EQ(fixture.diagnostics(), "file.ot(l.1 c.10): error: Duplicate glyphs found in range: [ b b ].\n");
+}
+
+TEST(GlyphGroups, TheFirstDefinitionOfANameStaysButLaterClassesApply) {
+  GlyphSetFixture fixture("group @acc [acute grave] mark ;\ngroup @acc [acute a] base ;\nx");
+  fixture.defineGroups();
+  EXPECT_EQ(fixture.names(*fixture.groups.find("acc")->glyphs), "[ acute grave ]");
+  std::vector<std::uint16_t> expected{0, 1, 0, 0, 0, 0, 0, 0, 3, 3};
+  EXPECT_EQ(fixture.glyphClasses, expected);
+  EXPECT_EQ(fixture.diagnostics(), "file.ot(l.2 c.28): error: Glyph \"acute\" has a glyph class already.\n");
+}
+
+TEST(GlyphGroups, MalformedDefinitionsReportAndRecover) {
+  GlyphSetFixture fixture("group caps ;\ngroup @5 a ;");
+  fixture.defineGroups();
+  EXPECT_EQ(fixture.preprocessor().next(), util::String(";"));
+  fixture.defineGroups();
+  EXPECT_TRUE(fixture.groups.find("<Unknown>"));
+  EXPECT_EQ(fixture.diagnostics(),
+            "file.ot(l.1 c.7): error: \"@\" expected instead of \"caps\".\n"
+            "file.ot(l.2 c.8): error: Identifier expected instead of \"5\".\n");
+}
+
+TEST(GlyphGroups, MarkGroupsAreNumberedInTheOrderLookupsNameThem) {
+  GlyphSetFixture fixture("group @acc [acute grave] mark ;\ngroup @top [a] mark ;\ngroup @letters [b] base ;\n;");
+  fixture.defineGroups();
+  Preprocessor &source = fixture.preprocessor();
+  EXPECT_EQ(fixture.groups.markGroupIndex("top", source), 1);
+  EXPECT_EQ(fixture.groups.markGroupIndex("acc", source), 2);
+  EXPECT_EQ(fixture.groups.markGroupIndex("top", source), 1);
+  EXPECT_EQ(fixture.groups.markGroupIndex("letters", source), 0);
+  EXPECT_EQ(fixture.groups.markGroupIndex("none", source), 0);
+  std::vector<std::uint16_t> expected{0, 1, 0, 0, 0, 0, 0, 0, 2, 2};
+  EXPECT_EQ(markAttachClasses(fixture.groups, fixture.font.glyphCount()), expected);
+  EXPECT_EQ(fixture.diagnostics(),
+            "file.ot(l.4 c.2): error: Glyph group \"@letters\" is not a mark group.\n"
+            "file.ot(l.4 c.2): error: Glyph group \"@none\" was not found.\n");
+}
+
+TEST(GlyphGroups, NoMoreThan255MarkGroups) {
+  std::string source;
+  std::vector<std::string> names{".notdef"};
+  for (int i = 0; i < 256; ++i) {
+    names.push_back("g" + std::to_string(i));
+    source += "group @m" + std::to_string(i) + " g" + std::to_string(i) + " mark ;\n";
+  }
+  GlyphSetFixture fixture(source + ";", names);
+  fixture.defineGroups();
+  for (int i = 0; i < 255; ++i)
+    EXPECT_EQ(fixture.groups.markGroupIndex(util::String("m" + std::to_string(i)), fixture.preprocessor()), i + 1);
+  EXPECT_EQ(fixture.groups.markGroupIndex("m255", fixture.preprocessor()), 0);
+  EXPECT_NE(fixture.diagnostics().find("error: No more than 255 mark groups may be used.\n"), std::string::npos);
+}
+
+TEST(GlyphLists, DeepNestingEndsInErrorsNotACrash) {
+  GlyphSetFixture fixture(std::string(100000, '[') + "a" + std::string(100000, ']'));
+  EXPECT_THROW(
+      {
+        while (!fixture.preprocessor().atEnd()) parseGlyphList(fixture.preprocessor(), fixture.font, fixture.groups);
+      },
+      TooManyErrorsException);
+}
+
+TEST(GlyphLists, ALongListKeepsEveryGlyph) {
+  std::string source = "[";
+  for (int i = 0; i < 100000; ++i) source += i % 2 ? " a" : " b";
+  GlyphSetFixture fixture(source + "]");
+  auto list = parseGlyphList(fixture.preprocessor(), fixture.font, fixture.groups);
+  EXPECT_EQ(list->glyphs.size(), 100000u);
+  EXPECT_EQ(fixture.diagnostics(), "");
+}
+
+}  // namespace
