@@ -21,6 +21,10 @@ cmake --build build -j"$(nproc)"
 
 echo
 echo "== build/Ligrex examples/ligatures.ot"
-status=0
-build/Ligrex examples/ligatures.ot || status=$?
-echo "(exit status $status)"
+build/Ligrex examples/ligatures.ot
+
+text="fifty flowers"
+echo
+echo "== \"$text\" shaped with the compiled font, ligatures off and on"
+hb-shape --features=-liga build/ligatures.ttf "$text"
+hb-shape build/ligatures.ttf "$text"
