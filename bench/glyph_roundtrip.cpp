@@ -1,17 +1,27 @@
 // Reads a font, decodes every glyph and writes the font again, a number of
 // times; prints the time of each round and the peak resident memory.
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "font/Font.h"
 #include "sfnt/Exception.h"
 
 namespace {
+
+// The peak resident set of this process image in KiB. Unlike ru_maxrss it
+// does not carry over the parent's peak across exec.
+long peakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
 
 class QuietFont : public OpenType::Font {
  public:
@@ -43,10 +53,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "%s\n", exception.message().toStdString().c_str());
     return 1;
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
   std::sort(seconds.begin(), seconds.end());
   std::printf("median_seconds %.6f\nmin_seconds %.6f\npeak_kib %ld\n", seconds[seconds.size() / 2], seconds.front(),
-              usage.ru_maxrss);
+              peakResidentKiB());
   return 0;
 }
