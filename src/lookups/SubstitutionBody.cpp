@@ -95,7 +95,7 @@ void compileSingle(const std::vector<Rule> &rules, Preprocessor &preprocessor, O
     std::size_t end = start;
     while (end < pairs.size() && pairs[end].delta() == pairs[start].delta()) ++end;
     std::size_t length = end - start;
-    if (length >= 6 || (length >= 3 && length == left)) {
+    if (length >= 5 || (length >= 3 && length == left)) {
       auto subtable = util::makeCounted<TableBlock>();
       OffsetWriter writer(subtable);
       writer.writeUInt16(1);  // SubstFormat
@@ -130,10 +130,13 @@ void compileMultipleOrAlternate(std::vector<Rule> rules, int type, Preprocessor 
   GlyphList duplicates;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < rules.size(); ++i) {
-    if (kept > 0 && sourceGlyph(rules[kept - 1]) == sourceGlyph(rules[i]))
+    if (kept > 0 && sourceGlyph(rules[kept - 1]) == sourceGlyph(rules[i])) {
       duplicates.glyphs.push_back(sourceGlyph(rules[i]));
-    else
-      rules[kept++] = std::move(rules[i]);
+    } else {
+      // Moving a rule onto itself would empty its lists.
+      if (kept != i) rules[kept] = std::move(rules[i]);
+      ++kept;
+    }
   }
   rules.resize(kept);
   reportDuplicates(preprocessor, font, duplicates);
@@ -167,8 +170,7 @@ void compileLigatures(std::vector<Rule> rules, Lookup &lookup) {
   writer.writeUInt16(1);  // SubstFormat
   // The Coverage offset comes first in the subtable but is linked last, after
   // the LigatureSets.
-  OffsetWriter coverageField = writer;
-  writer.advance(2);
+  writer.writeOffset(writeCoverage(rules, sourceGlyph));
   OffsetWriter countField = writer;
   writer.writeUInt16(0);  // LigatureSetCount, filled in below
   std::vector<GlyphId> firstGlyphs;
@@ -192,7 +194,7 @@ void compileLigatures(std::vector<Rule> rules, Lookup &lookup) {
     start = end;
   }
   countField.writeUInt16(std::uint16_t(firstGlyphs.size()));
-  coverageField.writeOffset(writeCoverage(std::span<const GlyphId>(firstGlyphs)));
+
   lookup.subtables.push_back(subtable);
 }
 

@@ -103,8 +103,9 @@ void AtomicFile::commit() {
     if (::close(descriptor) != 0) throw Exception("Could not write file");
     return;
   }
-  bool written = ::fsync(descriptor_) == 0;
-  written = ::close(descriptor_) == 0 && written;
+  // The rename makes the complete file appear at once; like other build
+  // tools we leave flushing to disk to the system.
+  bool written = ::close(descriptor_) == 0;
   descriptor_ = -1;
   if (!written || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
     discard();

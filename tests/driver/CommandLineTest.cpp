@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "support/FontBuilder.h"
 #include "support/Process.h"
@@ -47,6 +48,7 @@ void writeInputFont(const TempDirectory &directory) {
   fixture::trueTypeFont(fixture::triangleGlyphs(3)).write(directory.file("in.ttf").string());
 }
 
+// The font is written only by a run that ends with 0.
 TEST_P(Runs, PrintExactDiagnosticsAndStatus) {
   TempDirectory directory;
   writeInputFont(directory);
@@ -55,6 +57,13 @@ TEST_P(Runs, PrintExactDiagnosticsAndStatus) {
   EXPECT_EQ(result.standardOutput, GetParam().output);
   EXPECT_EQ(result.standardError, "");
   EXPECT_EQ(result.exitStatus, GetParam().status);
+  std::vector<std::string> files;
+  for (const auto &entry : std::filesystem::directory_iterator(directory.path()))
+    files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> expected{"in.ttf", "s.ot"};
+  if (GetParam().status == 0) expected.insert(expected.begin() + 1, "out.ttf");
+  EXPECT_EQ(files, expected);
 }
 
 const std::string directives = "#input \"in.ttf\"\n#output \"out.ttf\"\n";
@@ -88,7 +97,57 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"UnreadableInputFont", "#input \"nothing.ttf\"\n#output \"o.ttf\"\n;",
                 "Error: Font \"nothing.ttf\", reading from file: Could not open file.\n", 255},
         RunCase{"InputFontThatIsNoFont", "#input \"s.ot\"\n#output \"o.ttf\"\n",
-                "Error: Font \"s.ot\", reading from file: Unknown sfnt version: 23696E70.\n", 255}),
+                "Error: Font \"s.ot\", reading from file: Unknown sfnt version: 23696E70.\n", 255},
+        RunCase{"NoDefinitions", directives, "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n", 0},
+        RunCase{"EverythingUsed",
+                directives + "lookup l { sub glyph1 -> glyph2 ; }\nfeature liga liga { lookup l ; }\n"
+                             "script latn { feature liga ; }\n",
+                "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n", 0},
+        RunCase{"ParseErrorsStopBeforeAssembly",
+                directives + "lookup l { sub glyph1 -> [glyph2 glyph1] ; sub glyph1 glyph2 -> glyph1 ; }\n"
+                             "feature liga liga { lookup nothing ; }\n",
+                "s.ot(l.3 c.48): error: Lookup types may not be mixed within lookup.\n"
+                "s.ot: 1 errors, 0 warnings.\n",
+                1},
+        RunCase{"FeatureNoScriptNames",
+                directives + "lookup l { sub glyph1 -> glyph2 ; }\nfeature liga liga { lookup l ; }\n",
+                "s.ot: 0 errors, 0 warnings.\n"
+                "s.ot(l.4 c.2): error: Feature \"liga\" unused.\n"
+                "s.ot: 1 errors, 0 warnings.\n",
+                1},
+        RunCase{"LookupNoFeatureNames", directives + "lookup l { sub glyph1 -> glyph2 ; }\n",
+                "s.ot: 0 errors, 0 warnings.\n"
+                "s.ot(l.3 c.2): error: Unused lookup \"l\".\n"
+                "s.ot: 1 errors, 0 warnings.\n",
+                1},
+        RunCase{"LookupNotFound",
+                directives + "feature liga liga { lookup nothing ; }\nscript latn { feature liga ; }\n",
+                "s.ot: 0 errors, 0 warnings.\n"
+                "s.ot(l.3 c.2): error: Lookup \"nothing\" not found.\n"
+                "s.ot: 1 errors, 0 warnings.\n",
+                1},
+        RunCase{"AssemblyErrorsInTheirOrder",
+                directives + "lookup u { sub glyph1 -> glyph2 ; }\n"
+                             "feature ss02 ss02 { }\n"
+                             "feature liga liga { lookup missing ; }\n"
+                             "script latn { feature nope ; feature liga ; }\n",
+                "s.ot: 0 errors, 0 warnings.\n"
+                "s.ot(l.3 c.2): error: Unused lookup \"u\".\n"
+                "s.ot(l.6 c.16): error: Feature \"nope\" not found.\n"
+                "s.ot(l.6 c.16): error: Feature \"nope\" not found.\n"
+                "s.ot(l.5 c.2): error: Lookup \"missing\" not found.\n"
+                "s.ot(l.4 c.2): error: Feature \"ss02\" unused.\n"
+                "s.ot: 5 errors, 0 warnings.\n",
+                5},
+        RunCase{"OfTwoFeaturesOfOneNameTheSmallerTagIsReached",
+                directives + "lookup l { sub glyph1 -> glyph2 ; }\n"
+                             "feature f ss02 { lookup l ; }\n"
+                             "feature f ss01 { lookup l ; }\n"
+                             "script latn { feature f ; }\n",
+                "s.ot: 0 errors, 0 warnings.\n"
+                "s.ot(l.4 c.2): error: Feature \"f\" unused.\n"
+                "s.ot: 1 errors, 0 warnings.\n",
+                1}),
     [](const testing::TestParamInfo<RunCase> &info) { return info.param.name; });
 
 TEST(CommandLine, FontWarningsArePrintedButNotCounted) {
@@ -101,6 +160,19 @@ TEST(CommandLine, FontWarningsArePrintedButNotCounted) {
             "s.ot(l.3 c.2): error: Script, feature or lookup definition expected instead of \";\".\n"
             "s.ot: 1 errors, 0 warnings.\n");
   EXPECT_EQ(result.exitStatus, 1);
+}
+
+TEST(CommandLine, FontWarningsAloneDoNotStopTheOutput) {
+  TempDirectory directory;
+  fixture::trueTypeFont(fixture::triangleGlyphs(2)).add("aaaa", "data").write(directory.file("in.ttf").string());
+  directory.write("s.ot", directives);
+  ProcessResult result = runLigrex(directory.path(), {"s.ot"});
+  EXPECT_EQ(result.standardOutput,
+            "Warning: Font \"in.ttf\", reading from file: Tag aaaa not in alphabetical order.\n"
+            "s.ot: 0 errors, 0 warnings.\n"
+            "s.ot: 0 errors, 0 warnings.\n");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(std::filesystem::exists(directory.file("out.ttf")));
 }
 
 TEST(CommandLine, TheTwoHundredAndFirstErrorEndsTheRun) {

@@ -7,7 +7,7 @@
 
 #include "DecodedTables.h"
 #include "support/FontBuilder.h"
-#include "support/TemporaryDirectory.h"
+#include "support/TempDirectory.h"
 #include "support/TestFont.h"
 
 using fixture::TestFontFile;
@@ -35,7 +35,7 @@ std::string shellQuoted(const std::string &text) { return "'" + text + "'"; }
 // Runs a command with its output kept in a file; the exit status and the output.
 std::pair<int, std::string> run(const std::string &command, const std::string &log) {
   int status = std::system((command + " >" + shellQuoted(log) + " 2>&1").c_str());
-  return {status, fixture::readFile(log)};
+  return {status, readFileBytes(log)};
 }
 
 class DejaVuRoundTrip : public testing::TestWithParam<std::string> {};
@@ -45,15 +45,15 @@ class DejaVuRoundTrip : public testing::TestWithParam<std::string> {};
 TEST_P(DejaVuRoundTrip, DecodedTablesWriteASoundFontThatDecodesAlike) {
   if (GetParam().empty()) GTEST_SKIP() << "no fonts in " << fontFolder;
   const std::string &input = GetParam();
-  fixture::TemporaryDirectory directory;
-  std::string output = directory.path("out.ttf");
+  TempDirectory directory;
+  std::string output = directory.file("out.ttf").string();
 
   TestFontFile font;
   font.readTables(input.c_str());
   fixture::decodeTables(font);
   font.writeFile(output.c_str());
   EXPECT_TRUE(font.warnings.empty());
-  EXPECT_EQ(fixture::block(fixture::readFile(output))->checksum(), 0xB1B0AFBAu);
+  EXPECT_EQ(fixture::block(readFileBytes(output))->checksum(), 0xB1B0AFBAu);
 
   TestFontFile original, written;
   original.readTables(input.c_str());
@@ -68,10 +68,10 @@ TEST_P(DejaVuRoundTrip, DecodedTablesWriteASoundFontThatDecodesAlike) {
         << tag.text();
   }
 
-  std::string log = directory.path("log.txt");
+  std::string log = directory.file("log.txt").string();
   if (access(sanitizer, X_OK) != 0) GTEST_SKIP() << sanitizer << " is not installed";
   auto [sanitized, sanitizerOutput] = run(std::string(sanitizer) + " " + shellQuoted(output) + " " +
-                                              shellQuoted(directory.path("sanitized.ttf")),
+                                              shellQuoted(directory.file("sanitized.ttf").string()),
                                           log);
   EXPECT_EQ(sanitized, 0) << sanitizerOutput;
 

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "sfnt/Exception.h"
-#include "support/TemporaryDirectory.h"
+#include "support/TempDirectory.h"
 #include "support/TestFont.h"
 
 using fixture::TestFontFile;
@@ -26,10 +26,10 @@ struct NamedFont : TestFontFile {
 }  // namespace
 
 TEST(Exception, TextShowsTheTopFontThenEveryActivityOuterFirst) {
-  fixture::TemporaryDirectory directory;
-  NamedFont a(directory.path("a.ttf")), b(directory.path("b.ttf"));
-  std::string fontA = "Font \"" + directory.path("a.ttf") + "\"";
-  std::string fontB = "Font \"" + directory.path("b.ttf") + "\"";
+  TempDirectory directory;
+  NamedFont a(directory.file("a.ttf").string()), b(directory.file("b.ttf").string());
+  std::string fontA = "Font \"" + directory.file("a.ttf").string() + "\"";
+  std::string fontB = "Font \"" + directory.file("b.ttf").string() + "\"";
 
   EXPECT_EQ(Exception("Could not open file").message(), "Could not open file.");
   {

@@ -7,7 +7,7 @@
 #include "sfnt/Block.h"
 #include "sfnt/FontFile.h"
 #include "support/FontBuilder.h"
-#include "support/TemporaryDirectory.h"
+#include "support/TempDirectory.h"
 #include "support/TestFont.h"
 
 using fixture::bytes;
@@ -35,16 +35,16 @@ class FontFileTest : public testing::Test {
  protected:
   // Writes the file and reads it into the font; the text of the failure, or "".
   std::string read(TestFontFile &font, const std::string &file) {
-    fixture::writeFile(input, file);
+    writeFileBytes(input, file);
     std::string error = errorText([&] { font.readTables(input.c_str()); });
     return error == "(no exception)" ? "" : error;
   }
   std::string reading() const { return "Font \"" + input + "\", reading from file: "; }
   std::string writing() const { return "Font \"\", writing tables to file \"" + output + "\": "; }
 
-  fixture::TemporaryDirectory directory;
-  std::string input = directory.path("in.ttf");
-  std::string output = directory.path("out.ttf");
+  TempDirectory directory;
+  std::string input = directory.file("in.ttf").string();
+  std::string output = directory.file("out.ttf").string();
 };
 
 }  // namespace
@@ -175,7 +175,7 @@ TEST_F(FontFileTest, WritesTheDirectoryInTagOrderAndTheDataInPriorityOrder) {
                            {"hhea", "0000 0003"}})
     font.addTable(rawTable(font, tag, bytes(data)), true);
   font.writeFile(output.c_str());
-  EXPECT_EQ(hex(fixture::readFile(output)),
+  EXPECT_EQ(hex(readFileBytes(output)),
             "0001 0000 0004 0040 0002 0000 "
             "4753 5542 0000 0002 0000 0054 0000 0004 "  // GSUB
             "636D 6170 0000 0001 0000 0050 0000 0004 "  // cmap
@@ -196,7 +196,7 @@ TEST_F(FontFileTest, HeaderSearchFieldsFollowTheTableCount) {
     for (int i = 0; i < count; ++i)
       font.addTable(rawTable(font, Tag('t', 'a', 'g', char('a' + i)), ""), true);
     font.writeFile(output.c_str());
-    EXPECT_EQ(hex(fixture::readFile(output).substr(0, 12)), header);
+    EXPECT_EQ(hex(readFileBytes(output).substr(0, 12)), header);
   }
 }
 
@@ -210,13 +210,13 @@ TEST_F(FontFileTest, RewritingAFontRefreshesTheChecksumAdjustmentAndKeepsTheTabl
   TestFontFile font;
   ASSERT_EQ(read(font, original), "");
   font.writeFile(output.c_str());
-  std::string written = fixture::readFile(output);
+  std::string written = readFileBytes(output);
   EXPECT_EQ(fixture::block(written)->checksum(), 0xB1B0AFBAu);
   // The raw head keeps what was read; only the written copy is adjusted.
   EXPECT_EQ(tableBytes(font, "head"), hex(fixture::headTable(staleHead)));
 
   TestFontFile again;
-  fixture::writeFile(input, written);
+  writeFileBytes(input, written);
   again.readTables(input.c_str());
   EXPECT_TRUE(again.warnings.empty());
   ASSERT_EQ(again.tags(), font.tags());
@@ -230,7 +230,7 @@ TEST_F(FontFileTest, RewritingAFontRefreshesTheChecksumAdjustmentAndKeepsTheTabl
                 hex(fixture::headTable(staleHead)).substr(30));
 
   font.writeFile(output.c_str());
-  EXPECT_EQ(fixture::readFile(output), written);
+  EXPECT_EQ(readFileBytes(output), written);
 }
 
 namespace {
@@ -245,7 +245,7 @@ class BrokenTable : public OpenType::Table {
 }  // namespace
 
 TEST_F(FontFileTest, FailedWriteLeavesTheTargetUntouchedAndNoTemporaryFile) {
-  fixture::writeFile(output, "old");
+  writeFileBytes(output, "old");
   {
     TestFontFile font;
     font.addTable(rawTable(font, "cmap", "ABCD"), true);
@@ -267,13 +267,13 @@ TEST_F(FontFileTest, FailedWriteLeavesTheTargetUntouchedAndNoTemporaryFile) {
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(error, writing() + "Could not write file.");
   }
-  EXPECT_EQ(fixture::readFile(output), "old");
+  EXPECT_EQ(readFileBytes(output), "old");
   EXPECT_EQ(directory.entries(), std::vector<std::string>{"out.ttf"});
 }
 
 TEST_F(FontFileTest, WritingFailsToOpenAMissingDirectoryOrADirectory) {
   TestFontFile font;
-  for (const std::string &target : {directory.path("missing/out.ttf"), directory.path("")}) {
+  for (const std::string &target : {directory.file("missing/out.ttf").string(), directory.file("").string()}) {
     EXPECT_EQ(errorText([&] { font.writeFile(target.c_str()); }),
               "Font \"\", writing tables to file \"" + target + "\": Could not open file.");
   }
@@ -281,12 +281,12 @@ TEST_F(FontFileTest, WritingFailsToOpenAMissingDirectoryOrADirectory) {
 }
 
 TEST_F(FontFileTest, WritingThroughASymbolicLinkReplacesTheLinkedFile) {
-  fixture::writeFile(directory.path("real.ttf"), "old");
+  writeFileBytes(directory.file("real.ttf").string(), "old");
   std::filesystem::create_symlink("real.ttf", output);
   TestFontFile font;
   font.addTable(rawTable(font, "cmap", "ABCD"), true);
   font.writeFile(output.c_str());
   EXPECT_TRUE(std::filesystem::is_symlink(output));
-  EXPECT_EQ(fixture::readFile(directory.path("real.ttf")).size(), 12u + 16 + 4);
+  EXPECT_EQ(readFileBytes(directory.file("real.ttf").string()).size(), 12u + 16 + 4);
   EXPECT_EQ(directory.entries(), (std::vector<std::string>{"out.ttf", "real.ttf"}));
 }

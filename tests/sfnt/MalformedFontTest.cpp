@@ -5,7 +5,7 @@
 
 #include "DecodedTables.h"
 #include "support/FontBuilder.h"
-#include "support/TemporaryDirectory.h"
+#include "support/TempDirectory.h"
 #include "support/TestFont.h"
 
 using fixture::ByteWriter;
@@ -19,13 +19,13 @@ const char *dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }  // namespace
 
 TEST(MalformedFont, FontCutAtEverySixteenthFailsToRead) {
-  fixture::TemporaryDirectory directory;
-  std::string path = directory.path("cut.ttf");
+  TempDirectory directory;
+  std::string path = directory.file("cut.ttf").string();
   std::vector<std::string> fonts = {fixture::trueTypeFont(fixture::triangleGlyphs(20)).build()};
-  if (std::filesystem::exists(dejaVuSans)) fonts.push_back(fixture::readFile(dejaVuSans));
+  if (std::filesystem::exists(dejaVuSans)) fonts.push_back(readFileBytes(dejaVuSans));
   for (const std::string &font : fonts) {
     for (std::size_t sixteenths = 0; sixteenths < 16; ++sixteenths) {
-      fixture::writeFile(path, font.substr(0, font.size() * sixteenths / 16));
+      writeFileBytes(path, font.substr(0, font.size() * sixteenths / 16));
       TestFontFile cut;
       EXPECT_EQ(errorText([&] { cut.readTables(path.c_str()); }),
                 "Font \"" + path + "\", reading from file: Could not read file.")
@@ -35,8 +35,8 @@ TEST(MalformedFont, FontCutAtEverySixteenthFailsToRead) {
 }
 
 TEST(MalformedFont, RandomAndCorruptedFontsEndInAnOpenTypeException) {
-  fixture::TemporaryDirectory directory;
-  std::string path = directory.path("random.ttf");
+  TempDirectory directory;
+  std::string path = directory.file("random.ttf").string();
   std::string valid = fixture::trueTypeFont(fixture::triangleGlyphs(8)).build();
   std::mt19937 random(20240229);
   auto byte = [&] { return char(random() & 0xFF); };
@@ -58,12 +58,12 @@ TEST(MalformedFont, RandomAndCorruptedFontsEndInAnOpenTypeException) {
         for (int changes = 1 + random() % 8; changes > 0; --changes)
           file[random() % file.size()] = byte();
     }
-    fixture::writeFile(path, file);
+    writeFileBytes(path, file);
     TestFontFile font;
     try {
       font.readTables(path.c_str());
       fixture::decodeTables(font);
-      font.writeFile(directory.path("out.ttf").c_str());
+      font.writeFile(directory.file("out.ttf").string().c_str());
       ++read;
     } catch (const OpenType::Exception &) {
       ++refused;
@@ -74,15 +74,15 @@ TEST(MalformedFont, RandomAndCorruptedFontsEndInAnOpenTypeException) {
 }
 
 TEST(MalformedFont, DirectoryOf65535EntriesIsReadInOnePass) {
-  fixture::TemporaryDirectory directory;
-  std::string path = directory.path("many.ttf");
+  TempDirectory directory;
+  std::string path = directory.file("many.ttf").string();
   std::uint32_t end = 12 + 16 * 65535;
   // Tags in descending order, or all the same, or data inside the directory.
   auto build = [&](auto tagOf, std::uint32_t offset) {
     ByteWriter font;
     font.u32(0x00010000).u16(0xFFFF).u16(0x8000).u16(15).u16(0x7FF0);
     for (std::uint32_t i = 0; i < 65535; ++i) font.raw(tagOf(i)).u32(0).u32(offset).u32(0);
-    fixture::writeFile(path, font.bytes());
+    writeFileBytes(path, font.bytes());
   };
   auto descending = [](std::uint32_t i) {
     std::uint32_t n = 0xFFFF - i;

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // A fresh directory for one test, removed with everything in it at the end.
 class TempDirectory {
@@ -15,9 +17,12 @@ class TempDirectory {
   std::filesystem::path file(const std::string &name) const { return path_ / name; }
   // Writes a file in the directory and returns its path.
   std::filesystem::path write(const std::string &name, const std::string &content) const;
+  // The names of the files in it, sorted.
+  std::vector<std::string> entries() const;
 
  private:
   std::filesystem::path path_;
 };
 
 std::string readFileBytes(const std::filesystem::path &path);
+void writeFileBytes(const std::filesystem::path &path, std::string_view bytes);

@@ -1,0 +1,183 @@
+// Sources compiled over DejaVu Sans, with the written font checked by
+// ots-sanitize, shaped by hb-shape and decoded by fontTools.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "support/FontBuilder.h"
+#include "support/Process.h"
+#include "support/TempDirectory.h"
+#include "support/TestFont.h"
+
+namespace {
+
+const char *const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char *const python = "/usr/bin/python3";  // the one with fontTools
+
+// Compiles the definitions over DejaVu Sans into out.ttf in the directory;
+// a clean run prints the summary twice and ends with 0.
+void compileCleanly(const TempDirectory &directory, const std::string &definitions) {
+  directory.write("s.ot", std::string("#input \"") + dejaVuSans + "\"\n#output \"out.ttf\"\n" + definitions);
+  ProcessResult result = runLigrex(directory.path(), {"s.ot"});
+  EXPECT_EQ(result.standardOutput, "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n");
+  EXPECT_EQ(result.exitStatus, 0);
+  ASSERT_TRUE(std::filesystem::exists(directory.file("out.ttf")));
+  if (commandAvailable("ots-sanitize")) {
+    ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "out.ttf"});
+    EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
+  }
+}
+
+std::string describeLayout(const TempDirectory &directory) {
+  std::string script = std::string(LIGREX_SOURCE_DIR) + "/tests/driver/describe_layout.py";
+  ProcessResult result = runProcess(directory.path(), {python, script, "out.ttf"});
+  EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+  return result.standardOutput;
+}
+
+struct ShapeCase {
+  const char *name;
+  std::string definitions;
+  const char *text;
+  const char *options;  // for hb-shape, separated by spaces
+  const char *glyphs;   // hb-shape's output without positions
+};
+
+void PrintTo(const ShapeCase &c, std::ostream *os) { *os << c.name; }
+
+class DejaVuShaping : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(DejaVuShaping, ShapesWithTheCompiledSubstitutions) {
+  if (!std::filesystem::exists(dejaVuSans)) GTEST_SKIP() << dejaVuSans << " is not installed";
+  const ShapeCase &c = GetParam();
+  TempDirectory directory;
+  compileCleanly(directory, c.definitions);
+  if (HasFatalFailure()) return;
+  if (!commandAvailable("hb-shape")) GTEST_SKIP() << "hb-shape is not installed";
+  std::vector<std::string> command{"hb-shape", "--no-positions"};
+  std::istringstream options(c.options);
+  for (std::string option; options >> option;) command.push_back(option);
+  command.insert(command.end(), {"out.ttf", c.text});
+  ProcessResult shaped = runProcess(directory.path(), command);
+  EXPECT_EQ(shaped.standardOutput, std::string(c.glyphs) + "\n") << shaped.standardError;
+}
+
+const std::string ligatures =
+    "lookup ligs { sub f i -> fi ; sub f l -> fl ; }\n"
+    "feature liga liga { lookup ligs ; }\n"
+    "script latn { feature liga ; }\n";
+const std::string alternates =
+    "lookup alts { sub a -> [a b c] ; }\n"
+    "feature salt salt { lookup alts ; }\n"
+    "feature aalt aalt { lookup alts ; }\n"
+    "script latn { feature salt ; feature aalt ; }\n";
+const std::string turkish =
+    "lookup dotless { sub i -> dotlessi ; }\n"
+    "feature locl locl { lookup dotless ; }\n"
+    "script latn { language TRK { feature locl ; } }\n";
+// q and Q take no precomposed dots, so the marks stay between the letters.
+const std::string markFlags =
+    "group @above [uni0307] mark ;\n"
+    "group @below [dotbelowcomb] mark ;\n"
+    "lookup allMarks { ignore mark ; sub q p -> fi ; }\n"
+    "lookup notAbove { ignore mark except @above ; sub Q p -> fl ; }\n"
+    "lookup noMarks { sub p q -> uniFB00 ; }\n"
+    "feature liga liga { lookup allMarks ; lookup notAbove ; lookup noMarks ; }\n"
+    "script latn { feature liga ; }\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DejaVuShaping,
+    testing::Values(
+        ShapeCase{"TheFontsOwnLayoutIsReplaced", "", "fi", "", "[f=0|i=1]"},
+        ShapeCase{"Ligatures", ligatures, "fifl", "", "[fi=0|fl=2]"},
+        ShapeCase{"LigaturesFollowTheirFeature", ligatures, "fifl", "--features=-liga", "[f=0|i=1|f=2|l=3]"},
+        ShapeCase{"SingleSubstitutionFormat1",
+                  "lookup sc { sub [a - f] -> [A - F] ; }\nfeature smcp smcp { lookup sc ; }\n"
+                  "script latn { feature smcp ; }\n",
+                  "abcfg", "--features=smcp", "[A=0|B=1|C=2|F=3|g=4]"},
+        ShapeCase{"SingleSubstitutionFormat2",
+                  "lookup ss { sub a -> x ; sub b -> one ; }\nfeature ss01 ss01 { lookup ss ; }\n"
+                  "script latn { feature ss01 ; }\n",
+                  "abc", "--features=ss01", "[x=0|one=1|c=2]"},
+        ShapeCase{"MultipleSubstitution",
+                  "lookup split { sub ampersand -> E t ; }\nfeature ccmp ccmp { lookup split ; }\n"
+                  "script latn { feature ccmp ; }\n",
+                  "a&", "", "[a=0|E=1|t=1]"},
+        ShapeCase{"AlternateByFeatureValue", alternates, "aa", "--features=salt=2", "[c=0|c=1]"},
+        ShapeCase{"FirstAlternate", alternates, "a", "--features=aalt=1", "[b=0]"},
+        ShapeCase{"RequiredFeatureAppliesWithoutBeingAskedFor",
+                  "lookup req { sub a -> x ; }\nfeature rq ss05 { lookup req ; }\n"
+                  "script latn { required feature rq ; }\n",
+                  "ab", "", "[x=0|b=1]"},
+        ShapeCase{"LanguageSystem", turkish, "in", "--script=latn --language=tr", "[dotlessi=0|n=1]"},
+        ShapeCase{"OtherLanguagesDoNotGetIt", turkish, "in", "--script=latn --language=de", "[i=0|n=1]"},
+        ShapeCase{"IgnoreMarksSkipsEveryMark", markFlags, "q\xCC\xA3p", "", "[fi=0|dotbelowcomb=0]"},
+        ShapeCase{"MarkAttachmentTypeSkipsMarksOfOtherClasses", markFlags, "Q\xCC\xA3p", "", "[fl=0|dotbelowcomb=0]"},
+        ShapeCase{"MarkAttachmentTypeKeepsMarksOfItsClass", markFlags, "Q\xCC\x87p", "", "[Q=0|uni0307=0|p=2]"},
+        ShapeCase{"WithoutFlagsMarksBlockLigatures", markFlags, "p\xCC\xA3q", "", "[p=0|dotbelowcomb=0|q=2]"}),
+    [](const testing::TestParamInfo<ShapeCase> &info) { return info.param.name; });
+
+TEST(DejaVuCompile, FontToolsDecodesTheLookupsFeaturesScriptsAndClasses) {
+  if (!std::filesystem::exists(dejaVuSans)) GTEST_SKIP() << dejaVuSans << " is not installed";
+  if (!std::filesystem::exists(python)) GTEST_SKIP() << python << " is not installed";
+  TempDirectory directory;
+  compileCleanly(directory,
+                 "group @below [dotbelowcomb] mark ;\n"
+                 "group @above [uni0307] mark ;\n"
+                 "group @ligatures [fi fl] ligature ;\n"
+                 "lookup ligs { ignore mark except @above ; sub f i -> fi ; }\n"
+                 "lookup ligs { ignore mark except @above ; sub f l -> fl ; }\n"
+                 "lookup sc { sub [a - f] -> [A - F] ; sub x -> y ; }\n"
+                 "lookup split { ignore base ; ignore ligature ; sub ampersand -> E t ; }\n"
+                 "lookup alts { sub a -> [b a c] ; }\n"
+                 "feature liga liga { lookup ligs ; }\n"
+                 "feature smcp smcp { lookup sc ; }\n"
+                 "feature ccmp ccmp { lookup split ; }\n"
+                 "feature salt salt { lookup alts ; }\n"
+                 "feature kern kern { }\n"
+                 "script latn { feature liga ; feature kern ;\n"
+                 "  language TRK { required feature smcp ; feature salt ; feature ccmp ; } }\n"
+                 "script DFLT { feature liga ; }\n");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(describeLayout(directory),
+            "GSUB\n"
+            "  script latn default[-: 1] TRK[3: 2 0]\n"
+            "  script DFLT default[-: 1]\n"
+            "  feature 0 ccmp: 2\n"
+            "  feature 1 liga: 0\n"
+            "  feature 2 salt: 3\n"
+            "  feature 3 smcp: 1\n"
+            "  lookup 0 type 4 flag 0100: ligature f+i>fi; ligature f+l>fl\n"
+            "  lookup 1 type 1 flag 0000: single1 a>A b>B c>C d>D e>E f>F; single2 x>y\n"
+            "  lookup 2 type 2 flag 0006: multiple ampersand>E,t\n"
+            "  lookup 3 type 3 flag 0000: alternate a>b,c\n"
+            "GPOS\n"
+            "  script latn default[-: ] TRK[-: ]\n"
+            "  script DFLT default[-: ]\n"
+            "GDEF\n"
+            "  GlyphClassDef uni0307=3 dotbelowcomb=3 fi=2 fl=2\n"
+            "  AttachList none, LigCaretList none\n"
+            "  MarkAttachClassDef uni0307=1\n");
+}
+
+TEST(DejaVuCompile, ASourceWithoutDefinitionsWritesEmptyListsAndAnEmptyMarkAttachClassDef) {
+  if (!std::filesystem::exists(dejaVuSans)) GTEST_SKIP() << dejaVuSans << " is not installed";
+  TempDirectory directory;
+  compileCleanly(directory, "");
+  if (HasFatalFailure()) return;
+  fixture::TestFontFile font;
+  font.readTables(directory.file("out.ttf").string());
+  // Version, then NULL GlyphClassDef, AttachList and LigCaretList, and the
+  // offset to a format 2 ClassDef without ranges.
+  EXPECT_EQ(fixture::hex(font.getTable("GDEF", true)->data()), "0001 0000 0000 0000 0000 000C 0002 0000");
+  if (!std::filesystem::exists(python)) GTEST_SKIP() << python << " is not installed";
+  EXPECT_EQ(describeLayout(directory),
+            "GSUB\nGPOS\nGDEF\n"
+            "  GlyphClassDef none\n"
+            "  AttachList none, LigCaretList none\n"
+            "  MarkAttachClassDef empty\n");
+}
+
+}  // namespace

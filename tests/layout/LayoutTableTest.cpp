@@ -1,0 +1,277 @@
+#include "layout/LayoutTable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+#include "glyphsets/GlyphSetFixture.h"
+#include "layout/GdefTable.h"
+#include "support/FontBuilder.h"
+
+namespace {
+
+using Lookups = std::vector<util::CountedPointer<Lookup>>;
+
+std::uint16_t u16(const std::string &bytes, std::size_t at) {
+  if (at + 2 > bytes.size()) throw std::out_of_range("read past the table");
+  return std::uint16_t(std::uint8_t(bytes[at]) << 8 | std::uint8_t(bytes[at + 1]));
+}
+
+std::string word(std::uint16_t value) {
+  char text[5];
+  std::snprintf(text, sizeof text, "%04X", value);
+  return text;
+}
+
+// "[FFFF: 1 0]": ReqFeatureIndex, then the feature indices.
+std::string langSys(const std::string &bytes, std::size_t at) {
+  std::string text = u16(bytes, at) != 0 ? "[LookupOrder!" : "[";
+  text += word(u16(bytes, at + 2)) + ":";
+  for (std::uint16_t i = 0, count = u16(bytes, at + 4); i < count; ++i)
+    text += " " + std::to_string(u16(bytes, at + 6 + 2 * i));
+  return text + "]";
+}
+
+// A GSUB or GPOS table read back from its bytes, one line per script,
+// feature and lookup, independent of where the layout put each part.
+std::string describeLayoutTable(const std::string &bytes) {
+  std::ostringstream text;
+  if (bytes.substr(0, 4) != std::string("\0\1\0\0", 4)) text << "bad version\n";
+  std::size_t scriptList = u16(bytes, 4), featureList = u16(bytes, 6), lookupList = u16(bytes, 8);
+  for (std::uint16_t i = 0, count = u16(bytes, scriptList); i < count; ++i) {
+    std::size_t record = scriptList + 2 + 6 * i, script = scriptList + u16(bytes, record + 4);
+    text << "script '" << bytes.substr(record, 4) << "'";
+    if (std::uint16_t defaultLangSys = u16(bytes, script)) text << " default" << langSys(bytes, script + defaultLangSys);
+    for (std::uint16_t j = 0, languages = u16(bytes, script + 2); j < languages; ++j) {
+      std::size_t languageRecord = script + 4 + 6 * j;
+      text << " '" << bytes.substr(languageRecord, 4) << "'"
+           << langSys(bytes, script + u16(bytes, languageRecord + 4));
+    }
+    text << "\n";
+  }
+  for (std::uint16_t i = 0, count = u16(bytes, featureList); i < count; ++i) {
+    std::size_t record = featureList + 2 + 6 * i, feature = featureList + u16(bytes, record + 4);
+    text << "feature '" << bytes.substr(record, 4) << "'" << (u16(bytes, feature) ? " params!" : "") << ":";
+    for (std::uint16_t j = 0, lookups = u16(bytes, feature + 2); j < lookups; ++j)
+      text << " " << u16(bytes, feature + 4 + 2 * j);
+    text << "\n";
+  }
+  for (std::uint16_t i = 0, count = u16(bytes, lookupList); i < count; ++i) {
+    std::size_t lookup = lookupList + u16(bytes, lookupList + 2 + 2 * i);
+    text << "lookup type " << u16(bytes, lookup) << " flag " << word(u16(bytes, lookup + 2)) << " subtables "
+         << u16(bytes, lookup + 4) << "\n";
+  }
+  return text.str();
+}
+
+std::string tableBytes(OpenType::Table &table) {
+  auto data = table.data();
+  return std::string(reinterpret_cast<const char *>(data->bytes()), data->size());
+}
+
+// The definitions of a source parsed as the driver parses them, with
+// positioning lookups of the given names (type 1, one empty subtable each)
+// after the lookups of the source.
+struct Assembly {
+  Assembly(const std::string &source, const std::vector<std::string> &positioning = {}) : fixture(source) {
+    Preprocessor &preprocessor = fixture.preprocessor();
+    while (!preprocessor.atEnd()) {
+      util::String keyword = preprocessor.peek(0);
+      if (keyword == "script") {
+        scripts.push_back(util::makeCounted<Script>(preprocessor));
+      } else if (keyword == "feature") {
+        features.push_back(util::makeCounted<Feature>(preprocessor));
+      } else if (keyword == "group") {
+        fixture.defineGroups();
+      } else {
+        auto lookup = parseLookup(preprocessor, fixture.font, fixture.groups);
+        (lookup->kind == SubstitutionLookup ? substitutions : positionings).push_back(lookup);
+      }
+    }
+    for (const std::string &name : positioning) {
+      auto lookup = util::makeCounted<Lookup>();
+      lookup->position = preprocessor.position();
+      lookup->name = util::String(name);
+      lookup->kind = PositioningLookup;
+      lookup->type = 1;
+      lookup->subtables.push_back(util::makeCounted<TableBlock>());
+      positionings.push_back(lookup);
+    }
+  }
+
+  // Both tables as the driver builds them, then the lookups not found.
+  void assemble() {
+    std::sort(features.begin(), features.end(), [](const auto &a, const auto &b) { return a->tag < b->tag; });
+    featureUsed.assign(features.size(), 0);
+    Preprocessor &preprocessor = fixture.preprocessor();
+    gsub = describeLayoutTable(tableBytes(*assembleLayoutTable(scripts, features, featureUsed, substitutions,
+                                                               preprocessor, fixture.font, "GSUB", 1)));
+    gpos = describeLayoutTable(tableBytes(*assembleLayoutTable(scripts, features, featureUsed, positionings,
+                                                               preprocessor, fixture.font, "GPOS", 2)));
+    for (const auto &feature : features) reportLookupsNotFound(*feature, preprocessor);
+  }
+
+  GlyphSetFixture fixture;
+  std::vector<util::CountedPointer<Script>> scripts;
+  std::vector<util::CountedPointer<Feature>> features;
+  std::vector<std::uint8_t> featureUsed;
+  Lookups substitutions, positionings;
+  std::string gsub, gpos;
+};
+
+struct AssemblyCase {
+  const char *name;
+  const char *source;
+  std::vector<std::string> positioning;
+  const char *gsub;
+  const char *gpos;
+  const char *diagnostics;
+};
+
+void PrintTo(const AssemblyCase &c, std::ostream *os) { *os << c.name; }
+
+class LayoutTables : public testing::TestWithParam<AssemblyCase> {};
+
+TEST_P(LayoutTables, ListScriptsFeaturesAndLookups) {
+  const AssemblyCase &c = GetParam();
+  Assembly assembly(c.source, c.positioning);
+  ASSERT_EQ(assembly.fixture.diagnostics(), "");
+  assembly.assemble();
+  EXPECT_EQ(assembly.gsub, c.gsub);
+  EXPECT_EQ(assembly.gpos, c.gpos);
+  EXPECT_EQ(assembly.fixture.diagnostics(), c.diagnostics);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutTables,
+    testing::Values(
+        AssemblyCase{"FeaturesWithoutLookupsInATableAreLeftOutOfIt",
+                     "lookup ligs { sub a b -> c ; }\n"
+                     "lookup sc { sub a -> A ; }\n"
+                     "feature ss01 ss01 { lookup sc ; }\n"
+                     "feature smcp smcp { }\n"
+                     "feature liga liga { lookup ligs ; }\n"
+                     "feature kern kern { lookup kern1 ; }\n"
+                     "script latn { feature smcp ; feature ss01 ; feature liga ; feature kern ;\n"
+                     "  language TRK { required feature ss01 ; feature liga ; }\n"
+                     "  language DEU { required feature smcp ; } }\n",
+                     {"kern1"},
+                     "script 'latn' default[FFFF: 1 0] 'TRK '[0001: 0] 'DEU '[FFFF:]\n"
+                     "feature 'liga': 0\n"
+                     "feature 'ss01': 1\n"
+                     "lookup type 4 flag 0000 subtables 1\n"
+                     "lookup type 1 flag 0000 subtables 1\n",
+                     "script 'latn' default[FFFF: 0] 'TRK '[FFFF:] 'DEU '[FFFF:]\n"
+                     "feature 'kern': 0\n"
+                     "lookup type 1 flag 0000 subtables 1\n",
+                     ""},
+        AssemblyCase{"ANameReachesEveryLookupOfThatNameInReferenceOrder",
+                     "lookup a { sub a -> b ; }\n"
+                     "group @g [c] ;\n"
+                     "lookup a { sub c -> d ; }\n"
+                     "lookup a { ignore mark ; sub b -> c ; }\n"
+                     "lookup b { sub A -> B ; }\n"
+                     "lookup a { sub B -> C ; }\n"
+                     "lookup c { sub a b -> c ; }\n"
+                     "lookup c { sub a -> A ; }\n"
+                     "feature liga liga { lookup b ; lookup a ; lookup c ; lookup a ; }\n"
+                     "script latn { feature liga ; }\n",
+                     {},
+                     "script 'latn' default[FFFF: 0]\n"
+                     "feature 'liga': 2 0 1 3 4 5 0 1 3\n"
+                     "lookup type 1 flag 0000 subtables 2\n"
+                     "lookup type 1 flag 0008 subtables 1\n"
+                     "lookup type 1 flag 0000 subtables 1\n"
+                     "lookup type 1 flag 0000 subtables 1\n"
+                     "lookup type 4 flag 0000 subtables 1\n"
+                     "lookup type 1 flag 0000 subtables 1\n",
+                     "script 'latn' default[FFFF:]\n",
+                     ""},
+        AssemblyCase{"ScriptsAndLanguagesKeepTheSourceOrder",
+                     "script latn { language TRK { } language DEU { } }\nscript cyrl { }\nscript DFLT { }\n", {},
+                     "script 'latn' 'TRK '[FFFF:] 'DEU '[FFFF:]\nscript 'cyrl'\nscript 'DFLT'\n",
+                     "script 'latn' 'TRK '[FFFF:] 'DEU '[FFFF:]\nscript 'cyrl'\nscript 'DFLT'\n", ""},
+        AssemblyCase{"UnknownFeatureNamesGetIndexZeroAndAreReportedInBothTables",
+                     "lookup l { sub a -> b ; }\n"
+                     "feature liga liga { lookup l ; }\n"
+                     "script latn { feature liga ; feature nope ; required feature gone ; }\n",
+                     {},
+                     "script 'latn' default[0000: 0 0]\nfeature 'liga': 0\nlookup type 1 flag 0000 subtables 1\n",
+                     "script 'latn' default[0000: 0]\n",
+                     "file.ot(l.3 c.16): error: Feature \"gone\" not found.\n"
+                     "file.ot(l.3 c.16): error: Feature \"nope\" not found.\n"
+                     "file.ot(l.3 c.16): error: Feature \"gone\" not found.\n"
+                     "file.ot(l.3 c.16): error: Feature \"nope\" not found.\n"},
+        AssemblyCase{"UnusedLookupsAndLookupsNotFound",
+                     "lookup l { sub a -> b ; }\n"
+                     "lookup u { sub b -> c ; }\n"
+                     "lookup u { sub c -> d ; }\n"
+                     "feature liga liga { lookup l ; lookup missing ; }\n",
+                     {},
+                     "feature 'liga': 0\n"
+                     "lookup type 1 flag 0000 subtables 1\n"
+                     "lookup type 1 flag 0000 subtables 2\n",
+                     "",
+                     "file.ot(l.2 c.2): error: Unused lookup \"u\".\n"
+                     "file.ot(l.4 c.2): error: Lookup \"missing\" not found.\n"}),
+    [](const testing::TestParamInfo<AssemblyCase> &info) { return info.param.name; });
+
+TEST(LayoutTables, ConsecutiveDefinitionsOfALookupBecomeOneWithTheirSubtablesInOrder) {
+  Assembly assembly(
+      "lookup a { sub a -> b ; }\nlookup a { sub [a b c d] -> [b c d A] ; }\nlookup a { sub c -> d ; }\n"
+      "feature liga liga { lookup a ; }\n");
+  std::vector<util::CountedPointer<TableBlock>> subtables;
+  for (const auto &lookup : assembly.substitutions)
+    subtables.insert(subtables.end(), lookup->subtables.begin(), lookup->subtables.end());
+  ASSERT_EQ(subtables.size(), 3u);
+  assembly.assemble();
+  ASSERT_EQ(assembly.substitutions.size(), 1u);
+  EXPECT_TRUE(assembly.substitutions[0]->subtables == subtables);
+  EXPECT_EQ(assembly.gsub, "feature 'liga': 0\nlookup type 1 flag 0000 subtables 3\n");
+}
+
+TEST(LayoutTables, LanguageSystemsNamingAFeatureMarkItUsedEvenWithoutLookups) {
+  Assembly assembly(
+      "feature smcp smcp { }\nfeature liga liga { }\nfeature ss01 ss01 { }\n"
+      "script latn { feature smcp ; }\n");
+  assembly.assemble();
+  // Sorted by tag: liga, smcp, ss01.
+  EXPECT_EQ(assembly.featureUsed, (std::vector<std::uint8_t>{0, 1, 0}));
+  EXPECT_EQ(assembly.gsub, "script 'latn' default[FFFF:]\n");
+}
+
+// GDEF: Version, GlyphClassDef, AttachList, LigCaretList, MarkAttachClassDef.
+std::string gdefBytes(Assembly &assembly) {
+  GlyphSetFixture &fixture = assembly.fixture;
+  return fixture::hex(tableBytes(*assembleGdefTable(fixture.glyphClasses, fixture.groups, fixture.font)));
+}
+
+TEST(GdefTable, WithoutClassesOrMarkGroupsHoldsOnlyAnEmptyMarkAttachClassDef) {
+  Assembly assembly("");
+  EXPECT_EQ(gdefBytes(assembly), "0001 0000 0000 0000 0000 000C 0002 0000");
+}
+
+TEST(GdefTable, GlyphClassesComeFromGroupsAndMarkClassesFromTheGroupsLookupsName) {
+  // Glyph ids: a 1, b 2, c 3, d 4, A 5, B 6, C 7, acute 8, grave 9.
+  Assembly assembly(
+      "group @base [a - c] base ; group @grave [grave] mark ; group @acute [acute] mark ;\n"
+      "group @lig [d] ligature ; group @part [A] component ;\n"
+      "lookup l { ignore mark except @acute ; sub a -> b ; }\n");
+  ASSERT_EQ(assembly.fixture.diagnostics(), "");
+  std::string gdef = fixture::bytes(gdefBytes(assembly));
+  ASSERT_EQ(u16(gdef, 6), 0);  // AttachList
+  ASSERT_EQ(u16(gdef, 8), 0);  // LigCaretList
+  auto classDef = [&](std::size_t field) {
+    std::size_t at = u16(gdef, field);
+    std::size_t words = u16(gdef, at) == 1 ? 3 + u16(gdef, at + 4) : 2 + 3 * u16(gdef, at + 2);
+    return fixture::hex(gdef.substr(at, 2 * words));
+  };
+  // Format 1 from a to grave (3 + 9 words) is smaller than format 2 with
+  // four ranges (2 + 12).
+  EXPECT_EQ(classDef(4), "0001 0001 0009 0001 0001 0001 0002 0004 0000 0000 0003 0003");
+  EXPECT_EQ(classDef(10), "0001 0008 0001 0001");
+}
+
+}  // namespace
