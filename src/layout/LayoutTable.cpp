@@ -139,7 +139,7 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::langSysTable(const Languag
   std::uint16_t required = 0xFFFF;
   if (!system.requiredFeatureName.empty()) {
     int index = featureIndexFor(system.requiredFeatureName, system.position);
-    required = std::uint16_t(index);
+    if (index != -1) required = std::uint16_t(index);
   }
   writer.writeUInt16(required);  // ReqFeatureIndex
   OffsetWriter countField = writer;

@@ -95,7 +95,7 @@ void compileSingle(const std::vector<Rule> &rules, Preprocessor &preprocessor, O
     std::size_t end = start;
     while (end < pairs.size() && pairs[end].delta() == pairs[start].delta()) ++end;
     std::size_t length = end - start;
-    if (length >= 5 || (length >= 3 && length == left)) {
+    if (length >= 6 || (length >= 3 && length == left)) {
       auto subtable = util::makeCounted<TableBlock>();
       OffsetWriter writer(subtable);
       writer.writeUInt16(1);  // SubstFormat
@@ -170,7 +170,8 @@ void compileLigatures(std::vector<Rule> rules, Lookup &lookup) {
   writer.writeUInt16(1);  // SubstFormat
   // The Coverage offset comes first in the subtable but is linked last, after
   // the LigatureSets.
-  writer.writeOffset(writeCoverage(rules, sourceGlyph));
+  OffsetWriter coverageField = writer;
+  writer.advance(2);
   OffsetWriter countField = writer;
   writer.writeUInt16(0);  // LigatureSetCount, filled in below
   std::vector<GlyphId> firstGlyphs;
@@ -194,7 +195,7 @@ void compileLigatures(std::vector<Rule> rules, Lookup &lookup) {
     start = end;
   }
   countField.writeUInt16(std::uint16_t(firstGlyphs.size()));
-
+  coverageField.writeOffset(writeCoverage(std::span<const GlyphId>(firstGlyphs)));
   lookup.subtables.push_back(subtable);
 }
 

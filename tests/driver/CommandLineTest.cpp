@@ -57,13 +57,9 @@ TEST_P(Runs, PrintExactDiagnosticsAndStatus) {
   EXPECT_EQ(result.standardOutput, GetParam().output);
   EXPECT_EQ(result.standardError, "");
   EXPECT_EQ(result.exitStatus, GetParam().status);
-  std::vector<std::string> files;
-  for (const auto &entry : std::filesystem::directory_iterator(directory.path()))
-    files.push_back(entry.path().filename().string());
-  std::sort(files.begin(), files.end());
   std::vector<std::string> expected{"in.ttf", "s.ot"};
   if (GetParam().status == 0) expected.insert(expected.begin() + 1, "out.ttf");
-  EXPECT_EQ(files, expected);
+  EXPECT_EQ(directory.entries(), expected);
 }
 
 const std::string directives = "#input \"in.ttf\"\n#output \"out.ttf\"\n";

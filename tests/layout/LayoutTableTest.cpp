@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
+#include <stdexcept>
 
 #include "glyphsets/GlyphSetFixture.h"
 #include "layout/GdefTable.h"
@@ -75,7 +76,7 @@ std::string tableBytes(OpenType::Table &table) {
 // positioning lookups of the given names (type 1, one empty subtable each)
 // after the lookups of the source.
 struct Assembly {
-  Assembly(const std::string &source, const std::vector<std::string> &positioning = {}) : fixture(source) {
+  explicit Assembly(const std::string &source, const std::vector<std::string> &positioning = {}) : fixture(source) {
     Preprocessor &preprocessor = fixture.preprocessor();
     while (!preprocessor.atEnd()) {
       util::String keyword = preprocessor.peek(0);
