@@ -8,18 +8,17 @@
 
 #include "support/FontBuilder.h"
 #include "support/Process.h"
+#include "support/RealFonts.h"
 #include "support/TempDirectory.h"
 #include "support/TestFont.h"
 
 namespace {
 
-const char *const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char *const python = "/usr/bin/python3";  // the one with fontTools
 
 // Compiles the definitions over DejaVu Sans into out.ttf in the directory;
 // a clean run prints the summary twice and ends with 0.
 void compileCleanly(const TempDirectory &directory, const std::string &definitions) {
-  directory.write("s.ot", std::string("#input \"") + dejaVuSans + "\"\n#output \"out.ttf\"\n" + definitions);
+  directory.write("s.ot", std::string("#input \"") + realfonts::dejaVuSans + "\"\n#output \"out.ttf\"\n" + definitions);
   ProcessResult result = runLigrex(directory.path(), {"s.ot"});
   EXPECT_EQ(result.standardOutput, "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n");
   EXPECT_EQ(result.exitStatus, 0);
@@ -32,7 +31,7 @@ void compileCleanly(const TempDirectory &directory, const std::string &definitio
 
 std::string describeLayout(const TempDirectory &directory) {
   std::string script = std::string(LIGREX_SOURCE_DIR) + "/tests/driver/describe_layout.py";
-  ProcessResult result = runProcess(directory.path(), {python, script, "out.ttf"});
+  ProcessResult result = runProcess(directory.path(), {realfonts::python, script, "out.ttf"});
   EXPECT_EQ(result.exitStatus, 0) << result.standardError;
   return result.standardOutput;
 }
@@ -50,7 +49,7 @@ void PrintTo(const ShapeCase &c, std::ostream *os) { *os << c.name; }
 class DejaVuShaping : public testing::TestWithParam<ShapeCase> {};
 
 TEST_P(DejaVuShaping, ShapesWithTheCompiledSubstitutions) {
-  if (!std::filesystem::exists(dejaVuSans)) GTEST_SKIP() << dejaVuSans << " is not installed";
+  if (!std::filesystem::exists(realfonts::dejaVuSans)) GTEST_SKIP() << realfonts::dejaVuSans << " is not installed";
   const ShapeCase &c = GetParam();
   TempDirectory directory;
   compileCleanly(directory, c.definitions);
@@ -120,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ShapeCase> &info) { return info.param.name; });
 
 TEST(DejaVuCompile, FontToolsDecodesTheLookupsFeaturesScriptsAndClasses) {
-  if (!std::filesystem::exists(dejaVuSans)) GTEST_SKIP() << dejaVuSans << " is not installed";
-  if (!std::filesystem::exists(python)) GTEST_SKIP() << python << " is not installed";
+  if (!std::filesystem::exists(realfonts::dejaVuSans)) GTEST_SKIP() << realfonts::dejaVuSans << " is not installed";
+  if (!std::filesystem::exists(realfonts::python)) GTEST_SKIP() << realfonts::python << " is not installed";
   TempDirectory directory;
   compileCleanly(directory,
                  "group @below [dotbelowcomb] mark ;\n"
@@ -163,7 +162,7 @@ TEST(DejaVuCompile, FontToolsDecodesTheLookupsFeaturesScriptsAndClasses) {
 }
 
 TEST(DejaVuCompile, ASourceWithoutDefinitionsWritesEmptyListsAndAnEmptyMarkAttachClassDef) {
-  if (!std::filesystem::exists(dejaVuSans)) GTEST_SKIP() << dejaVuSans << " is not installed";
+  if (!std::filesystem::exists(realfonts::dejaVuSans)) GTEST_SKIP() << realfonts::dejaVuSans << " is not installed";
   TempDirectory directory;
   compileCleanly(directory, "");
   if (HasFatalFailure()) return;
@@ -172,7 +171,7 @@ TEST(DejaVuCompile, ASourceWithoutDefinitionsWritesEmptyListsAndAnEmptyMarkAttac
   // Version, then NULL GlyphClassDef, AttachList and LigCaretList, and the
   // offset to a format 2 ClassDef without ranges.
   EXPECT_EQ(fixture::hex(font.getTable("GDEF", true)->data()), "0001 0000 0000 0000 0000 000C 0002 0000");
-  if (!std::filesystem::exists(python)) GTEST_SKIP() << python << " is not installed";
+  if (!std::filesystem::exists(realfonts::python)) GTEST_SKIP() << realfonts::python << " is not installed";
   EXPECT_EQ(describeLayout(directory),
             "GSUB\nGPOS\nGDEF\n"
             "  GlyphClassDef none\n"

@@ -7,22 +7,11 @@
 #include "GlyphFixture.h"
 #include "font/Glyph.h"
 #include "support/Process.h"
+#include "support/RealFonts.h"
 
 namespace {
 
-const char *fontFolder = "/usr/share/fonts/truetype/dejavu";
-const char *python = "/usr/bin/python3";  // the one with fontTools
 
-// Every DejaVu font, or one empty name that makes the test skip.
-std::vector<std::string> dejaVuFonts() {
-  std::vector<std::string> fonts;
-  std::error_code error;
-  for (const auto &entry : std::filesystem::directory_iterator(fontFolder, error))
-    if (entry.path().extension() == ".ttf") fonts.push_back(entry.path().string());
-  std::sort(fonts.begin(), fonts.end());
-  if (fonts.empty()) fonts.push_back("");
-  return fonts;
-}
 
 class DejaVuGlyphs : public testing::TestWithParam<std::string> {};
 
@@ -32,7 +21,7 @@ class DejaVuGlyphs : public testing::TestWithParam<std::string> {};
 // result, and fontTools must read the same outlines, metrics and names, exact
 // boxes and maxp figures that match the outlines.
 TEST_P(DejaVuGlyphs, RewrittenGlyphsKeepTheirOutlinesAndGetExactBoxes) {
-  if (GetParam().empty()) GTEST_SKIP() << "no fonts in " << fontFolder;
+  if (GetParam().empty()) GTEST_SKIP() << "no fonts in " << realfonts::dejaVuFolder;
   const std::string &input = GetParam();
   TempDirectory directory;
   std::string output = directory.file("out.ttf").string();
@@ -47,13 +36,13 @@ TEST_P(DejaVuGlyphs, RewrittenGlyphsKeepTheirOutlinesAndGetExactBoxes) {
   ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", output});
   EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
 
-  if (!std::filesystem::exists(python)) GTEST_SKIP() << python << " is not installed";
+  if (!std::filesystem::exists(realfonts::python)) GTEST_SKIP() << realfonts::python << " is not installed";
   std::string checker = std::string(LIGREX_SOURCE_DIR) + "/tests/font/check_rewritten_font.py";
-  ProcessResult checked = runProcess(directory.path(), {python, checker, input, output});
+  ProcessResult checked = runProcess(directory.path(), {realfonts::python, checker, input, output});
   EXPECT_EQ(checked.exitStatus, 0) << checked.standardOutput << checked.standardError;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, DejaVuGlyphs, testing::ValuesIn(dejaVuFonts()),
+INSTANTIATE_TEST_SUITE_P(Fonts, DejaVuGlyphs, testing::ValuesIn(realfonts::dejaVuFonts()),
                          [](const testing::TestParamInfo<std::string> &info) {
                            std::string name = std::filesystem::path(info.param).stem().string();
                            std::erase_if(name, [](char c) {

@@ -7,6 +7,7 @@
 
 #include "DecodedTables.h"
 #include "support/FontBuilder.h"
+#include "support/RealFonts.h"
 #include "support/TempDirectory.h"
 #include "support/TestFont.h"
 
@@ -15,20 +16,8 @@ using OpenType::Tag;
 
 namespace {
 
-const char *fontFolder = "/usr/share/fonts/truetype/dejavu";
 const char *sanitizer = "/usr/bin/ots-sanitize";
-const char *python = "/usr/bin/python3";  // the one with fontTools
 
-// Every DejaVu font, or one empty name that makes the test skip.
-std::vector<std::string> dejaVuFonts() {
-  std::vector<std::string> fonts;
-  std::error_code error;
-  for (const auto &entry : std::filesystem::directory_iterator(fontFolder, error))
-    if (entry.path().extension() == ".ttf") fonts.push_back(entry.path().string());
-  std::sort(fonts.begin(), fonts.end());
-  if (fonts.empty()) fonts.push_back("");
-  return fonts;
-}
 
 std::string shellQuoted(const std::string &text) { return "'" + text + "'"; }
 
@@ -43,7 +32,7 @@ class DejaVuRoundTrip : public testing::TestWithParam<std::string> {};
 }  // namespace
 
 TEST_P(DejaVuRoundTrip, DecodedTablesWriteASoundFontThatDecodesAlike) {
-  if (GetParam().empty()) GTEST_SKIP() << "no fonts in " << fontFolder;
+  if (GetParam().empty()) GTEST_SKIP() << "no fonts in " << realfonts::dejaVuFolder;
   const std::string &input = GetParam();
   TempDirectory directory;
   std::string output = directory.file("out.ttf").string();
@@ -75,15 +64,15 @@ TEST_P(DejaVuRoundTrip, DecodedTablesWriteASoundFontThatDecodesAlike) {
                                           log);
   EXPECT_EQ(sanitized, 0) << sanitizerOutput;
 
-  if (access(python, X_OK) != 0) GTEST_SKIP() << python << " is not installed";
+  if (access(realfonts::python, X_OK) != 0) GTEST_SKIP() << realfonts::python << " is not installed";
   std::string script = std::string(LIGREX_SOURCE_DIR) + "/tests/sfnt/compare_tables.py";
-  auto [compared, differences] = run(std::string(python) + " " + shellQuoted(script) + " " +
+  auto [compared, differences] = run(std::string(realfonts::python) + " " + shellQuoted(script) + " " +
                                          shellQuoted(input) + " " + shellQuoted(output),
                                      log);
   EXPECT_EQ(compared, 0) << differences;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, DejaVuRoundTrip, testing::ValuesIn(dejaVuFonts()),
+INSTANTIATE_TEST_SUITE_P(Fonts, DejaVuRoundTrip, testing::ValuesIn(realfonts::dejaVuFonts()),
                          [](const testing::TestParamInfo<std::string> &info) {
                            std::string name = std::filesystem::path(info.param).stem().string();
                            name.erase(

@@ -5,6 +5,7 @@
 
 #include "DecodedTables.h"
 #include "support/FontBuilder.h"
+#include "support/RealFonts.h"
 #include "support/TempDirectory.h"
 #include "support/TestFont.h"
 
@@ -14,7 +15,6 @@ using fixture::TestFontFile;
 
 namespace {
 
-const char *dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 }  // namespace
 
@@ -22,7 +22,7 @@ TEST(MalformedFont, FontCutAtEverySixteenthFailsToRead) {
   TempDirectory directory;
   std::string path = directory.file("cut.ttf").string();
   std::vector<std::string> fonts = {fixture::trueTypeFont(fixture::triangleGlyphs(20)).build()};
-  if (std::filesystem::exists(dejaVuSans)) fonts.push_back(readFileBytes(dejaVuSans));
+  if (std::filesystem::exists(realfonts::dejaVuSans)) fonts.push_back(readFileBytes(realfonts::dejaVuSans));
   for (const std::string &font : fonts) {
     for (std::size_t sixteenths = 0; sixteenths < 16; ++sixteenths) {
       writeFileBytes(path, font.substr(0, font.size() * sixteenths / 16));

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+// The real fonts and tools the end-to-end tests check against.
+namespace realfonts {
+
+inline const char *const dejaVuFolder = "/usr/share/fonts/truetype/dejavu";
+inline const char *const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The Python that has fontTools; another python3 on PATH may lack it.
+inline const char *const python = "/usr/bin/python3";
+
+// Every DejaVu font, sorted, or one empty name that makes a test skip.
+inline std::vector<std::string> dejaVuFonts() {
+  std::vector<std::string> fonts;
+  std::error_code error;
+  for (const auto &entry : std::filesystem::directory_iterator(dejaVuFolder, error))
+    if (entry.path().extension() == ".ttf") fonts.push_back(entry.path().string());
+  std::sort(fonts.begin(), fonts.end());
+  if (fonts.empty()) fonts.push_back("");
+  return fonts;
+}
+
+}  // namespace realfonts
