@@ -17,15 +17,7 @@ util::CountedPointer<GlyphGroup> parseGroup(Preprocessor &preprocessor, OpenType
   // order they are met.
   std::vector<std::uint16_t> &glyphs = group->glyphs->glyphs;
   std::sort(glyphs.begin(), glyphs.end());
-  GlyphList duplicates;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    if (kept > 0 && glyphs[kept - 1] == glyphs[i])
-      duplicates.glyphs.push_back(glyphs[i]);
-    else
-      glyphs[kept++] = glyphs[i];
-  }
-  glyphs.resize(kept);
+  GlyphList duplicates = removeRepeatedGlyphs(glyphs, [](std::uint16_t glyph) { return glyph; });
   if (!duplicates.glyphs.empty()) {
     std::ostream &stream = preprocessor.report(group->glyphs->position);
     stream << "Duplicate glyphs found in range: ";

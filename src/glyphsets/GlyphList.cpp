@@ -76,7 +76,7 @@ void GlyphListParser::parseElements(GlyphList &list, int depth) {
       }
     } else if (token == "[") {
       auto nested = parse(depth);
-      if (nested->glyphs.empty() && depth >= maximumNesting) ++errors;
+      if (depth >= maximumNesting) ++errors;  // parse refused the nested list
       if (preprocessor_.peek(0) == "-") {
         preprocessor_.skip(1);
         std::vector<std::uint16_t> left = std::move(nested->glyphs);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <utility>
 #include <vector>
 
 #include "source/Preprocessor.h"
@@ -29,6 +30,25 @@ class GlyphList {
 // groups, nested lists and differences "X - Y". Unknown names and groups are
 // reported; the list is returned in any case, possibly empty.
 util::CountedPointer<GlyphList> parseGlyphList(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups);
+
+// Removes every item whose glyph equals the glyph of the item kept before it
+// (the items are sorted by glyph) and returns the removed glyphs in the order
+// met, for the duplicate messages.
+template <class Item, class GlyphOf>
+GlyphList removeRepeatedGlyphs(std::vector<Item> &items, GlyphOf glyphOf) {
+  GlyphList removed;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (kept > 0 && glyphOf(items[kept - 1]) == glyphOf(items[i])) {
+      removed.glyphs.push_back(glyphOf(items[i]));
+    } else {
+      if (kept != i) items[kept] = std::move(items[i]);  // never onto itself, which would empty it
+      ++kept;
+    }
+  }
+  items.resize(kept);
+  return removed;
+}
 
 // "[ a b ]": every glyph's name followed by a space, in list order.
 void writeGlyphList(std::ostream &stream, const GlyphList &list, OpenType::Font &font);

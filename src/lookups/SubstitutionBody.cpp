@@ -73,16 +73,7 @@ void compileSingle(const std::vector<Rule> &rules, Preprocessor &preprocessor, O
   }
   std::sort(pairs.begin(), pairs.end(),
             [](const SinglePair &a, const SinglePair &b) { return a.from != b.from ? a.from < b.from : a.to < b.to; });
-  GlyphList duplicates;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    if (kept > 0 && pairs[kept - 1].from == pairs[i].from)
-      duplicates.glyphs.push_back(pairs[i].from);
-    else
-      pairs[kept++] = pairs[i];
-  }
-  pairs.resize(kept);
-  reportDuplicates(preprocessor, font, duplicates);
+  reportDuplicates(preprocessor, font, removeRepeatedGlyphs(pairs, [](const SinglePair &pair) { return pair.from; }));
 
   std::sort(pairs.begin(), pairs.end(), [](const SinglePair &a, const SinglePair &b) {
     return a.delta() != b.delta() ? a.delta() < b.delta() : a.from < b.from;
@@ -127,19 +118,7 @@ void compileMultipleOrAlternate(std::vector<Rule> rules, int type, Preprocessor 
                                 Lookup &lookup) {
   std::stable_sort(rules.begin(), rules.end(),
                    [](const Rule &a, const Rule &b) { return sourceGlyph(a) < sourceGlyph(b); });
-  GlyphList duplicates;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < rules.size(); ++i) {
-    if (kept > 0 && sourceGlyph(rules[kept - 1]) == sourceGlyph(rules[i])) {
-      duplicates.glyphs.push_back(sourceGlyph(rules[i]));
-    } else {
-      // Moving a rule onto itself would empty its lists.
-      if (kept != i) rules[kept] = std::move(rules[i]);
-      ++kept;
-    }
-  }
-  rules.resize(kept);
-  reportDuplicates(preprocessor, font, duplicates);
+  reportDuplicates(preprocessor, font, removeRepeatedGlyphs(rules, sourceGlyph));
 
   auto subtable = util::makeCounted<TableBlock>();
   OffsetWriter writer(subtable);

@@ -44,9 +44,5 @@ TEST_P(DejaVuGlyphs, RewrittenGlyphsKeepTheirOutlinesAndGetExactBoxes) {
 
 INSTANTIATE_TEST_SUITE_P(Fonts, DejaVuGlyphs, testing::ValuesIn(realfonts::dejaVuFonts()),
                          [](const testing::TestParamInfo<std::string> &info) {
-                           std::string name = std::filesystem::path(info.param).stem().string();
-                           std::erase_if(name, [](char c) {
-                             return !std::isalnum(static_cast<unsigned char>(c));
-                           });
-                           return name.empty() ? std::string("None") : name;
+                           return realfonts::fontTestName(info.param);
                          });

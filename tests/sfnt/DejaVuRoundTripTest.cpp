@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 #include "DecodedTables.h"
 #include "support/FontBuilder.h"
+#include "support/Process.h"
 #include "support/RealFonts.h"
 #include "support/TempDirectory.h"
 #include "support/TestFont.h"
@@ -15,17 +14,6 @@ using fixture::TestFontFile;
 using OpenType::Tag;
 
 namespace {
-
-const char *sanitizer = "/usr/bin/ots-sanitize";
-
-
-std::string shellQuoted(const std::string &text) { return "'" + text + "'"; }
-
-// Runs a command with its output kept in a file; the exit status and the output.
-std::pair<int, std::string> run(const std::string &command, const std::string &log) {
-  int status = std::system((command + " >" + shellQuoted(log) + " 2>&1").c_str());
-  return {status, readFileBytes(log)};
-}
 
 class DejaVuRoundTrip : public testing::TestWithParam<std::string> {};
 
@@ -57,29 +45,18 @@ TEST_P(DejaVuRoundTrip, DecodedTablesWriteASoundFontThatDecodesAlike) {
         << tag.text();
   }
 
-  std::string log = directory.file("log.txt").string();
-  if (access(sanitizer, X_OK) != 0) GTEST_SKIP() << sanitizer << " is not installed";
-  auto [sanitized, sanitizerOutput] = run(std::string(sanitizer) + " " + shellQuoted(output) + " " +
-                                              shellQuoted(directory.file("sanitized.ttf").string()),
-                                          log);
-  EXPECT_EQ(sanitized, 0) << sanitizerOutput;
+  if (!commandAvailable("ots-sanitize")) GTEST_SKIP() << "ots-sanitize is not installed";
+  ProcessResult sanitized =
+      runProcess(directory.path(), {"ots-sanitize", output, directory.file("sanitized.ttf").string()});
+  EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
 
-  if (access(realfonts::python, X_OK) != 0) GTEST_SKIP() << realfonts::python << " is not installed";
+  if (!std::filesystem::exists(realfonts::python)) GTEST_SKIP() << realfonts::python << " is not installed";
   std::string script = std::string(LIGREX_SOURCE_DIR) + "/tests/sfnt/compare_tables.py";
-  auto [compared, differences] = run(std::string(realfonts::python) + " " + shellQuoted(script) + " " +
-                                         shellQuoted(input) + " " + shellQuoted(output),
-                                     log);
-  EXPECT_EQ(compared, 0) << differences;
+  ProcessResult compared = runProcess(directory.path(), {realfonts::python, script, input, output});
+  EXPECT_EQ(compared.exitStatus, 0) << compared.standardOutput << compared.standardError;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, DejaVuRoundTrip, testing::ValuesIn(realfonts::dejaVuFonts()),
                          [](const testing::TestParamInfo<std::string> &info) {
-                           std::string name = std::filesystem::path(info.param).stem().string();
-                           name.erase(
-                               std::remove_if(name.begin(), name.end(),
-                                              [](char c) {
-                                                return !std::isalnum(static_cast<unsigned char>(c));
-                                              }),
-                               name.end());
-                           return name.empty() ? std::string("NoFonts") : name;
+                           return realfonts::fontTestName(info.param);
                          });

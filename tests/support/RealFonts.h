@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -23,6 +24,13 @@ inline std::vector<std::string> dejaVuFonts() {
   std::sort(fonts.begin(), fonts.end());
   if (fonts.empty()) fonts.push_back("");
   return fonts;
+}
+
+// A test name for a font parameter: the file's stem without punctuation.
+inline std::string fontTestName(const std::string &path) {
+  std::string name = std::filesystem::path(path).stem().string();
+  std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+  return name.empty() ? std::string("NoFonts") : name;
 }
 
 }  // namespace realfonts
