@@ -52,6 +52,10 @@ class ContourList {
   }
   // One past the number of the contour's last point.
   std::uint32_t contourEnd(std::size_t index) const noexcept { return record_->ends()[index]; }
+  std::span<const std::uint32_t> contourEnds() const noexcept {
+    if (!record_) return {};
+    return {record_->ends(), record_->contourCount};
+  }
 
   void reserve(std::size_t points, std::size_t contours);
   void addContour(std::span<const GlyphPoint> contour);

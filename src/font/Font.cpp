@@ -89,8 +89,24 @@ std::uint16_t Font::glyphCount() {
 
 util::CountedPointer<Glyph> Font::glyph(GlyphId id) {
   if (!glyphsExtracted_) extractGlyphs();
-  if (id < glyphs_.size()) [[likely]]
-    return glyphs_[id];
+  if (id < glyphs_.size()) [[likely]] {
+    util::CountedPointer<Glyph> &glyph = glyphs_[id];
+    if (!glyph) {
+      // The record was checked when the glyph data was taken over.
+      BlockReader reader = records_.reader(id);
+      if (records_.isEmpty(id)) {
+        glyph = util::makeCounted<EmptyGlyph>(this, names_[id], metrics_[id]);
+      } else {
+        std::int16_t numberOfContours = reader.readInt16();
+        if (numberOfContours > 0)
+          glyph = util::makeCounted<SimpleGlyph>(this, names_[id], metrics_[id], reader,
+                                                 numberOfContours);
+        else
+          glyph = util::makeCounted<CompositeGlyph>(this, names_[id], metrics_[id], reader);
+      }
+    }
+    return glyph;
+  }
   FontContextGuard context(*this);
   throw Exception("Glyph index " + util::String::number(id) + " out of bounds ( max " +
                   util::String::number(glyphs_.size()) + ")");
@@ -138,41 +154,23 @@ void Font::extractGlyphs() {
   util::CountedPointer<LocaTable> loca = locaTable(true);
   util::CountedPointer<PostTable> post = postTable(true);
   util::CountedPointer<HmtxTable> hmtx = hmtxTable(true);
-  util::CountedPointer<Block> glyf = getTable("glyf", true)->data();
-  glyfSizeRead_ = glyf->size();
+  records_ = GlyphRecords(getTable("glyf", true)->data());
 
   const std::vector<std::uint32_t> &offsets = loca->offsets();
   std::size_t count = offsets.empty() ? 0 : offsets.size() - 1;
-  glyphs_.clear();
-  glyphs_.reserve(count);
+  names_.clear();
+  names_.reserve(count);
+  metrics_.clear();
+  metrics_.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     GlyphId id = GlyphId(i);
-    std::uint32_t start = offsets[i];
-    std::uint32_t end = offsets[i + 1];
-    util::String name = post->glyphName(id);
-    HorizontalMetrics metrics = hmtx->metric(id);
-    if (start == end) {
-      glyphs_.push_back(util::makeCounted<EmptyGlyph>(this, std::move(name), metrics));
-      continue;
-    }
-    BlockReader reader(glyf, start);
-    std::int16_t numberOfContours = reader.readInt16();
-    if (numberOfContours > 0)
-      glyphs_.push_back(
-          util::makeCounted<SimpleGlyph>(this, std::move(name), metrics, reader, numberOfContours));
-    else if (numberOfContours == -1)
-      glyphs_.push_back(util::makeCounted<CompositeGlyph>(this, std::move(name), metrics, reader));
-    else
-      throw Exception("Invalid number of contours in glyph " + util::String::number(id) + ": " +
-                      util::String::number(numberOfContours));
-    std::uint32_t position = reader.position();
-    if (position > end)
-      throw Exception("Overlapping glyph data in glyph " + util::String::number(id));
-    // Up to three bytes of padding after a glyph are expected.
-    if (((std::uint64_t(position) + 3) & ~std::uint64_t(3)) < end)
-      warning(util::makeCounted<Exception>("Gap between glyph data positions in glyph " +
-                                           util::String::number(id)));
+    names_.push_back(post->glyphName(id));
+    metrics_.push_back(hmtx->metric(id));
+    records_.scan(id, offsets[i], offsets[i + 1], [this](util::String message) {
+      warning(util::makeCounted<Exception>(std::move(message)));
+    });
   }
+  glyphs_.assign(count, util::CountedPointer<Glyph>());
   glyphsExtracted_ = true;
 
   removeTable("loca", true);
@@ -189,7 +187,7 @@ void Font::indexGlyphNames() {
   ActivityGuard activity("extracting glyph names");
   glyphNameIndex_.reserve(glyphs_.size());
   for (std::size_t i = 0; i < glyphs_.size(); ++i)
-    glyphNameIndex_.emplace(glyphs_[i]->name(), GlyphId(i));
+    glyphNameIndex_.emplace(i < names_.size() ? names_[i] : glyphs_[i]->name(), GlyphId(i));
   namesIndexed_ = true;
 }
 
@@ -202,18 +200,29 @@ void Font::prepareGlyphTables(const util::String &fileName) {
   FontContextGuard context(*this);
   ActivityGuard activity("preparing file data for \"" + fileName + "\"");
 
+  std::size_t readCount = records_.size();
+  records_.prepareWriting([this](GlyphId id) { return hasObject(id); });
   loca_ = util::makeCounted<LocaTable>(this);
   // A record is never written longer than it was read, so the data read
   // plus the alignment of every glyph is enough unless glyphs were added or
   // given points; a block of exact size also keeps the peak memory down.
-  std::uint64_t estimate = std::uint64_t(glyfSizeRead_) + 3 * glyphs_.size();
+  std::uint64_t estimate = std::uint64_t(records_.dataSize()) + 3 * glyphs_.size();
   auto glyf =
       util::makeCounted<Block>(std::uint32_t(std::min<std::uint64_t>(estimate, 0x7FFFFFFF)));
   BlockWriter writer(glyf);
-  for (const util::CountedPointer<Glyph> &glyph : glyphs_) {
-    glyph->recomputeBoundingBox();
+  std::vector<GlyphStatistics> statistics;
+  statistics.reserve(glyphs_.size());
+  for (std::size_t i = 0; i < glyphs_.size(); ++i) {
+    GlyphId id = GlyphId(i);
     loca_->addOffset(writer.position());
-    glyph->write(writer);
+    if (i < readCount && !hasObject(id) && records_.writesAsRead(id)) {
+      statistics.push_back(records_.write(id, writer, metrics_[id], names_[id]));
+    } else {
+      util::CountedPointer<Glyph> object = glyph(id);
+      object->recomputeBoundingBox();
+      object->write(writer);
+      statistics.push_back(GlyphStatistics::of(*object));
+    }
     writer.align(4);
   }
   loca_->addOffset(writer.position());
@@ -222,16 +231,19 @@ void Font::prepareGlyphTables(const util::String &fileName) {
   replaceTable(util::makeCounted<RawTable>(this, Tag("glyf"), glyf), false);
   replaceTable(loca_, false);
 
+  std::vector<const GlyphStatistics *> glyphs;
+  glyphs.reserve(statistics.size());
+  for (const GlyphStatistics &glyph : statistics) glyphs.push_back(&glyph);
   util::CountedPointer<HheaTable> hhea = hheaTable(true);
-  hmtx_ = util::makeCounted<HmtxTable>(this, hhea, glyphs_);
+  hmtx_ = util::makeCounted<HmtxTable>(this, hhea, glyphs);
   replaceTable(hmtx_, false);
 
   util::CountedPointer<PostTable> post = postTable(true);
   post->clearNames();
-  post->setNames(glyphs_);
-  maxpTable(true)->recompute(glyphs_);
-  headTable(true)->recompute(glyphs_, *loca_);
-  hhea->recompute(glyphs_);
+  post->setNames(glyphs);
+  maxpTable(true)->recompute(glyphs);
+  headTable(true)->recompute(glyphs, *loca_);
+  hhea->recompute(glyphs);
 }
 
 }  // namespace OpenType

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "font/GlyphRecords.h"
 #include "sfnt/FontFile.h"
 #include "sfnt/HeadTable.h"
 #include "sfnt/HheaTable.h"
@@ -16,14 +17,14 @@
 
 namespace OpenType {
 
-using GlyphId = std::uint16_t;
-class Glyph;
-
 // The font the compiler reads and writes: the sfnt container with its tables
-// decoded on demand and a glyph model. Glyphs are decoded on the first access
-// by id or name; from then on the glyph list is the only source of outlines,
-// metrics and names, and glyf, loca and hmtx are rebuilt from it when the
-// font is written. Tables never decoded are written as they were read.
+// decoded on demand and a glyph model. The glyph data is taken over on the
+// first access to a glyph by id or name: every record is checked and
+// measured then, names and metrics are taken from post and hmtx, and from
+// then on the glyph list is the only source of outlines, metrics and names;
+// glyf, loca and hmtx are rebuilt from it when the font is written. A glyph
+// object is built from its record when the glyph is first asked for. Tables
+// never decoded are written as they were read.
 class Font : public FontFile {
  public:
   Font();
@@ -64,8 +65,16 @@ class Font : public FontFile {
   // and post up to date.
   void prepareGlyphTables(const util::String &fileName);
 
+  // Whether glyph id (read from the font) has an object yet.
+  bool hasObject(GlyphId id) const noexcept { return bool(glyphs_[id]); }
+
   bool glyphsExtracted_ = false;
+  // Glyphs read from the font have an empty reference until first asked for.
   std::vector<util::CountedPointer<Glyph>> glyphs_;
+  // The records of the glyphs read, and their names and metrics.
+  GlyphRecords records_;
+  std::vector<util::String> names_;
+  std::vector<HorizontalMetrics> metrics_;
   bool namesIndexed_ = false;
   // First (lowest) id per name; later glyphs with a taken name are not entered.
   std::unordered_map<util::String, GlyphId> glyphNameIndex_;
@@ -75,8 +84,6 @@ class Font : public FontFile {
   util::CountedPointer<MaxpTable> maxp_;
   util::CountedPointer<LocaTable> loca_;
   util::CountedPointer<PostTable> post_;
-  // Size of the glyf data as read, to size the rebuilt table in one go.
-  std::uint32_t glyfSizeRead_ = 0;
 };
 
 }  // namespace OpenType

@@ -30,6 +30,59 @@ std::vector<Value> &scratchBuffer(std::size_t count) {
   return buffer;
 }
 
+// The bytes one coordinate of a point takes, by its flag.
+constexpr std::size_t coordinateSize(std::uint8_t flag, std::uint8_t shortVector,
+                                     std::uint8_t sameOrPositive) {
+  return flag & shortVector ? 1 : flag & sameOrPositive ? 0 : 2;
+}
+
+// Reports a read of count bytes at `at` (within the bytes from `start`, where
+// the reader stands) as the reader reports a read past the end of its block.
+[[noreturn]] void failRead(BlockReader reader, const std::uint8_t *start, const std::uint8_t *at,
+                           std::uint32_t count) {
+  reader.skip(std::uint32_t(at - start));
+  reader.readBytes(count);
+  throw Exception("Glyph data ends early");  // not reached: the read above fails
+}
+
+// One coordinate per point, as deltas in the form the flag gives, from bytes
+// known to hold them all. Returns the position after them. Also finds the
+// range of the values and whether coordinateFlags would choose the same
+// form for every delta; the pass for y also sets the on-curve bits.
+template <std::int16_t GlyphPoint::*coordinate, bool setOnCurve>
+const std::uint8_t *decodeCoordinates(const std::uint8_t *p, const std::vector<std::uint8_t> &flags,
+                                      std::span<GlyphPoint> points, std::uint8_t shortVector,
+                                      std::uint8_t sameOrPositive, std::int16_t &minimum,
+                                      std::int16_t &maximum, bool &canonical) {
+  std::int32_t value = 0;
+  std::int32_t low = 32767, high = -32768;
+  bool sameForms = true;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    std::uint8_t flag = flags[i];
+    if (flag & shortVector) {
+      std::int32_t next = std::int16_t(flag & sameOrPositive ? value + *p : value - *p);
+      ++p;
+      std::int32_t delta = next - value;
+      sameForms &= delta != 0 && delta > -256 && delta < 256;
+      value = next;
+    } else if (!(flag & sameOrPositive)) {
+      std::int32_t next = std::int16_t(std::uint16_t(value + (p[0] << 8 | p[1])));
+      p += 2;
+      std::int32_t delta = next - value;
+      sameForms &= delta <= -256 || delta >= 256;
+      value = next;
+    }
+    points[i].*coordinate = std::int16_t(value);
+    if constexpr (setOnCurve) points[i].onCurve = flag & ON_CURVE_POINT;
+    low = std::min(low, value);
+    high = std::max(high, value);
+  }
+  minimum = std::int16_t(low);
+  maximum = std::int16_t(high);
+  canonical &= sameForms;
+  return p;
+}
+
 // One coordinate per point, as deltas in the form the flag gives.
 template <std::int16_t GlyphPoint::*coordinate>
 void readCoordinates(BlockReader &reader, const std::vector<std::uint8_t> &flags,
@@ -49,36 +102,57 @@ void readCoordinates(BlockReader &reader, const std::vector<std::uint8_t> &flags
 }
 
 // Sets the flag bits of one coordinate for every point, from its delta to the
-// point before (the first point follows (0, 0)).
+// point before (the first point follows (0, 0)). Returns the bytes the
+// coordinates take.
 template <std::int16_t GlyphPoint::*coordinate>
-void coordinateFlags(std::span<const GlyphPoint> points, std::vector<std::uint8_t> &flags,
-                     std::uint8_t shortVector, std::uint8_t sameOrPositive) {
+std::size_t coordinateFlags(std::span<const GlyphPoint> points, std::vector<std::uint8_t> &flags,
+                            std::uint8_t shortVector, std::uint8_t sameOrPositive) {
   std::int32_t previous = 0;
+  std::size_t bytes = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
     std::int32_t value = points[i].*coordinate;
     std::int32_t delta = value - previous;
-    if (delta == 0)
+    if (delta == 0) {
       flags[i] |= sameOrPositive;
-    else if (delta > -256 && delta < 256)
+    } else if (delta > -256 && delta < 256) {
       flags[i] |= delta > 0 ? shortVector | sameOrPositive : shortVector;
+      bytes += 1;
+    } else {
+      bytes += 2;
+    }
     previous = value;
   }
+  return bytes;
 }
 
+// The number of equal flags from index on, at most 256 (one entry with a
+// repeat count of up to 255).
+std::size_t flagRun(const std::vector<std::uint8_t> &flags, std::size_t index) {
+  std::size_t run = 1;
+  while (run < 256 && index + run < flags.size() && flags[index + run] == flags[index]) ++run;
+  return run;
+}
+
+// Writes one coordinate per point, in the form coordinateFlags chose, into
+// bytes sized for them. Returns the position after them.
 template <std::int16_t GlyphPoint::*coordinate>
-void writeCoordinates(BlockWriter &writer, std::span<const GlyphPoint> points,
-                      const std::vector<std::uint8_t> &flags, std::uint8_t shortVector,
-                      std::uint8_t sameOrPositive) {
+std::uint8_t *encodeCoordinates(std::uint8_t *p, std::span<const GlyphPoint> points,
+                                const std::vector<std::uint8_t> &flags, std::uint8_t shortVector,
+                                std::uint8_t sameOrPositive) {
   std::int32_t previous = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
     std::int32_t value = points[i].*coordinate;
     std::uint8_t flag = flags[i];
-    if (flag & shortVector)
-      writer.writeUInt8(std::uint8_t(std::abs(value - previous)));
-    else if (!(flag & sameOrPositive))
-      writer.writeUInt16(std::uint16_t(value - previous));
+    if (flag & shortVector) {
+      *p++ = std::uint8_t(std::abs(value - previous));
+    } else if (!(flag & sameOrPositive)) {
+      std::uint16_t delta = std::uint16_t(value - previous);
+      *p++ = std::uint8_t(delta >> 8);
+      *p++ = std::uint8_t(delta);
+    }
     previous = value;
   }
+  return p;
 }
 
 void checkOutlineSize(const ContourList &contours) {
@@ -116,14 +190,24 @@ void Glyph::addToHead(HeadTable &head) {
 }
 
 void Glyph::addToHhea(HheaTable &hhea) {
-  if (isEmpty()) {
-    hhea.updateAdvance(metrics_.advanceWidth);
+  addMetricsToHhea(hhea, isEmpty(), metrics_, isEmpty() ? BoundingBox() : boundingBox());
+}
+
+void addMetricsToHhea(HheaTable &hhea, bool empty, HorizontalMetrics metrics,
+                      const BoundingBox &box) {
+  if (empty) {
+    hhea.updateAdvance(metrics.advanceWidth);
     return;
   }
-  BoundingBox box = boundingBox();
-  std::int16_t extent = std::int16_t(metrics_.leftSideBearing + box.xMax - box.xMin);
-  hhea.updateMetrics(metrics_.advanceWidth, metrics_.leftSideBearing,
-                     std::int16_t(metrics_.advanceWidth - extent), extent);
+  std::int16_t extent = std::int16_t(metrics.leftSideBearing + box.xMax - box.xMin);
+  hhea.updateMetrics(metrics.advanceWidth, metrics.leftSideBearing,
+                     std::int16_t(metrics.advanceWidth - extent), extent);
+}
+
+GlyphStatistics GlyphStatistics::of(Glyph &glyph) {
+  bool empty = glyph.isEmpty();
+  return {empty, empty ? BoundingBox() : glyph.boundingBox(), glyph.metrics(), glyph.name(),
+          glyph.outlineStatistics()};
 }
 
 void Glyph::readBoundingBox(BlockReader &reader) {
@@ -155,8 +239,11 @@ EmptyGlyph::EmptyGlyph(Font *font, util::String name, HorizontalMetrics metrics)
   stale_ = false;
 }
 
-void EmptyGlyph::addToMaxp(MaxpTable &maxp) const {
-  maxp.updateMaxima(0, 0, 0, 0, instructionSize(), 0, 1);
+OutlineStatistics EmptyGlyph::outlineStatistics() const {
+  OutlineStatistics statistics;
+  statistics.sizeOfInstructions = instructionSize();
+  statistics.componentDepth = 1;
+  return statistics;
 }
 
 // SimpleGlyph
@@ -164,44 +251,14 @@ void EmptyGlyph::addToMaxp(MaxpTable &maxp) const {
 SimpleGlyph::SimpleGlyph(Font *font, util::String name, HorizontalMetrics metrics,
                          BlockReader &reader, std::int16_t numberOfContours)
     : Glyph(font, std::move(name), metrics) {
-  readBoundingBox(reader);
-  std::size_t endCount = std::size_t(std::max<std::int16_t>(numberOfContours, 0));
-  std::vector<std::uint32_t> &ends = scratchBuffer<std::uint32_t>(endCount);
-  std::uint16_t previous = 0;
-  for (std::size_t i = 0; i < ends.size(); ++i) {
-    std::uint16_t endPoint = reader.readUInt16();
-    if (i > 0 && endPoint <= previous)
-      throw Exception("Error in contour endpoints: " + util::String::number(endPoint) +
-                      " follows " + util::String::number(previous));
-    ends[i] = std::uint32_t(endPoint) + 1;
-    previous = endPoint;
-  }
-  std::size_t count = ends.empty() ? 0 : ends.back();
-  if (count > 0xFFFF) throw Exception("Glyph has more than 65535 points");
-
-  // Most glyphs have no program; they are written the same without a block.
-  std::uint16_t instructionLength = reader.readUInt16();
-  if (instructionLength > 0) instructions_ = reader.readBlock(instructionLength);
-
-  std::vector<std::uint8_t> &flags = scratchBuffer<std::uint8_t>(count);
-  for (std::size_t i = 0; i < count;) {
-    std::uint8_t flag = reader.readUInt8();
-    flags[i++] = flag;
-    if (flag & REPEAT_FLAG) {
-      std::uint8_t repeat = reader.readUInt8();
-      if (repeat > count - i) throw Exception("Number of point flags is invalid");
-      std::fill_n(flags.begin() + std::ptrdiff_t(i), repeat, flag);
-      i += repeat;
-    }
-  }
-
-  ContourList contours(ends);
-  std::span<GlyphPoint> points = contours.mutablePoints(0);
-  readCoordinates<&GlyphPoint::x>(reader, flags, points, X_SHORT_VECTOR,
-                                  X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR);
-  readCoordinates<&GlyphPoint::y>(reader, flags, points, Y_SHORT_VECTOR,
-                                  Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR);
-  for (std::size_t i = 0; i < count; ++i) points[i].onCurve = flags[i] & ON_CURVE_POINT;
+  static thread_local SimpleGlyphRecord record;
+  record.decode(reader, numberOfContours);
+  boundingBox_ = record.storedBox;
+  if (record.instructionLength > 0)
+    instructions_ = util::makeCounted<Block>(record.instructions, record.instructionLength);
+  ContourList contours(record.contourEnds);
+  if (!record.points.empty())
+    std::copy(record.points.begin(), record.points.end(), contours.mutablePoints(0).begin());
   contours_ = std::move(contours);
 }
 
@@ -217,11 +274,32 @@ void SimpleGlyph::setContours(ContourList contours) {
   markStale();
 }
 
-void SimpleGlyph::addToMaxp(MaxpTable &maxp) const {
-  maxp.updateMaxima(pointCount(), contourCount(), 0, 0, instructionSize(), 0, 0);
+OutlineStatistics SimpleGlyph::outlineStatistics() const {
+  OutlineStatistics statistics;
+  statistics.points = pointCount();
+  statistics.contours = contourCount();
+  statistics.sizeOfInstructions = instructionSize();
+  return statistics;
 }
 
 void SimpleGlyph::write(BlockWriter &writer) {
+  std::span<const GlyphPoint> points = contours_.points();
+  std::vector<std::uint8_t> &flags = scratchBuffer<std::uint8_t>(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) flags[i] = points[i].onCurve ? ON_CURVE_POINT : 0;
+  std::size_t coordinateBytes =
+      coordinateFlags<&GlyphPoint::x>(points, flags, X_SHORT_VECTOR,
+                                      X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR) +
+      coordinateFlags<&GlyphPoint::y>(points, flags, Y_SHORT_VECTOR,
+                                      Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR);
+  // A flag equal to the next one starts a run: the flag with REPEAT_FLAG and
+  // the number of further copies, at most 255 per entry.
+  std::size_t flagBytes = 0;
+  for (std::size_t i = 0; i < flags.size();) {
+    std::size_t run = flagRun(flags, i);
+    flagBytes += run == 1 ? 1 : 2;
+    i += run;
+  }
+
   writeHeader(writer, std::int16_t(contourCount()));
   std::uint16_t endPoint = 0xFFFF;
   for (std::size_t i = 0; i < contours_.contourCount(); ++i) {
@@ -230,30 +308,104 @@ void SimpleGlyph::write(BlockWriter &writer) {
   }
   writeInstructions(writer);
 
-  std::span<const GlyphPoint> points = contours_.points();
-  std::vector<std::uint8_t> &flags = scratchBuffer<std::uint8_t>(points.size());
-  for (std::size_t i = 0; i < points.size(); ++i) flags[i] = points[i].onCurve ? ON_CURVE_POINT : 0;
-  coordinateFlags<&GlyphPoint::x>(points, flags, X_SHORT_VECTOR,
-                                  X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR);
-  coordinateFlags<&GlyphPoint::y>(points, flags, Y_SHORT_VECTOR,
-                                  Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR);
-  // A flag equal to the next one starts a run: the flag with REPEAT_FLAG and
-  // the number of further copies, at most 255 per entry.
+  std::uint8_t *p = writer.writeBytes(std::uint32_t(flagBytes + coordinateBytes));
   for (std::size_t i = 0; i < flags.size();) {
-    std::size_t run = 1;
-    while (run < 256 && i + run < flags.size() && flags[i + run] == flags[i]) ++run;
+    std::size_t run = flagRun(flags, i);
     if (run == 1) {
-      writer.writeUInt8(flags[i]);
+      *p++ = flags[i];
     } else {
-      writer.writeUInt8(flags[i] | REPEAT_FLAG);
-      writer.writeUInt8(std::uint8_t(run - 1));
+      *p++ = flags[i] | REPEAT_FLAG;
+      *p++ = std::uint8_t(run - 1);
     }
     i += run;
   }
-  writeCoordinates<&GlyphPoint::x>(writer, points, flags, X_SHORT_VECTOR,
-                                   X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR);
-  writeCoordinates<&GlyphPoint::y>(writer, points, flags, Y_SHORT_VECTOR,
-                                   Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR);
+  p = encodeCoordinates<&GlyphPoint::x>(p, points, flags, X_SHORT_VECTOR,
+                                        X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR);
+  encodeCoordinates<&GlyphPoint::y>(p, points, flags, Y_SHORT_VECTOR,
+                                    Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR);
+}
+
+// SimpleGlyphRecord
+
+void SimpleGlyphRecord::decode(BlockReader &reader, std::int16_t numberOfContours) {
+  const std::uint32_t recordStart = reader.position() - 2;
+  storedBox.xMin = reader.readInt16();
+  storedBox.yMin = reader.readInt16();
+  storedBox.xMax = reader.readInt16();
+  storedBox.yMax = reader.readInt16();
+  std::size_t endCount = std::size_t(std::max<std::int16_t>(numberOfContours, 0));
+  contourEnds.resize(endCount);
+  std::uint16_t previous = 0;
+  for (std::size_t i = 0; i < endCount; ++i) {
+    std::uint16_t endPoint = reader.readUInt16();
+    if (i > 0 && endPoint <= previous)
+      throw Exception("Error in contour endpoints: " + util::String::number(endPoint) +
+                      " follows " + util::String::number(previous));
+    contourEnds[i] = std::uint32_t(endPoint) + 1;
+    previous = endPoint;
+  }
+  std::size_t count = contourEnds.empty() ? 0 : contourEnds.back();
+  if (count > 0xFFFF) throw Exception("Glyph has more than 65535 points");
+
+  instructionLength = reader.readUInt16();
+  instructions = reader.readBytes(instructionLength);
+
+  flags.resize(count);
+  std::span<const std::uint8_t> data = reader.remainingBytes();
+  const std::uint8_t *const start = data.data();
+  const std::uint8_t *const end = start + data.size();
+  const std::uint8_t *p = start;
+  std::size_t coordinateBytes = 0;
+  std::uint8_t previousFlag = 0;
+  std::size_t previousCopies = 0;
+  canonical = true;
+  for (std::size_t i = 0; i < count;) {
+    if (p == end) failRead(reader, start, p, 1);
+    std::uint8_t flag = *p++;
+    std::size_t copies = 1;
+    if (flag & REPEAT_FLAG) {
+      if (p == end) failRead(reader, start, p, 1);
+      std::uint8_t repeat = *p++;
+      if (repeat > count - i - 1) throw Exception("Number of point flags is invalid");
+      copies += repeat;
+      flag &= std::uint8_t(~REPEAT_FLAG);
+      // A single flag is written without a repeat count.
+      if (copies == 1) canonical = false;
+    }
+    // Equal flags are written as one run, unless the run before is full; the
+    // two highest bits are never written.
+    if ((i > 0 && flag == previousFlag && previousCopies < 256) || (flag & 0xC0) != 0)
+      canonical = false;
+    std::fill_n(flags.begin() + std::ptrdiff_t(i), copies, flag);
+    coordinateBytes +=
+        copies * (coordinateSize(flag, X_SHORT_VECTOR, X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR) +
+                  coordinateSize(flag, Y_SHORT_VECTOR, Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR));
+    previousFlag = flag;
+    previousCopies = copies;
+    i += copies;
+  }
+
+  points.resize(count);
+  std::span<GlyphPoint> pointSpan(points);
+  reader.skip(std::uint32_t(p - start));
+  if (coordinateBytes <= std::size_t(end - p)) {
+    // All coordinates are there: decode them without checking every read.
+    p = decodeCoordinates<&GlyphPoint::x, false>(p, flags, pointSpan, X_SHORT_VECTOR,
+                                                 X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR,
+                                                 pointRange.xMin, pointRange.xMax, canonical);
+    decodeCoordinates<&GlyphPoint::y, true>(p, flags, pointSpan, Y_SHORT_VECTOR,
+                                            Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR, pointRange.yMin,
+                                            pointRange.yMax, canonical);
+    reader.skip(std::uint32_t(coordinateBytes));
+  } else {
+    // Cut short: read one by one, so that the failing read reports itself.
+    readCoordinates<&GlyphPoint::x>(reader, flags, pointSpan, X_SHORT_VECTOR,
+                                    X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR);
+    readCoordinates<&GlyphPoint::y>(reader, flags, pointSpan, Y_SHORT_VECTOR,
+                                    Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR);
+    for (std::size_t i = 0; i < count; ++i) points[i].onCurve = flags[i] & ON_CURVE_POINT;
+  }
+  length = reader.position() - recordStart;
 }
 
 // CompositeGlyph
@@ -288,9 +440,14 @@ void CompositeGlyph::write(BlockWriter &writer) {
   if (instructions_) writeInstructions(writer);
 }
 
-void CompositeGlyph::addToMaxp(MaxpTable &maxp) const {
-  maxp.updateMaxima(0, 0, pointCount(), contourCount(), instructionSize(),
-                    std::uint16_t(components_.size()), componentDepth());
+OutlineStatistics CompositeGlyph::outlineStatistics() const {
+  OutlineStatistics statistics;
+  statistics.compositePoints = pointCount();
+  statistics.compositeContours = contourCount();
+  statistics.sizeOfInstructions = instructionSize();
+  statistics.componentElements = std::uint16_t(components_.size());
+  statistics.componentDepth = componentDepth();
+  return statistics;
 }
 
 std::uint16_t CompositeGlyph::pointCount() const {

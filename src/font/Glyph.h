@@ -5,9 +5,11 @@
 
 #include "font/ContourList.h"
 #include "font/Font.h"
+#include "font/GlyphData.h"
 #include "sfnt/Block.h"
 #include "sfnt/HeadTable.h"
 #include "sfnt/HmtxTable.h"
+#include "sfnt/MaxpTable.h"
 #include "util/CountedPointer.h"
 #include "util/String.h"
 
@@ -15,7 +17,6 @@ namespace OpenType {
 
 class GlyphComponent;
 class HheaTable;
-class MaxpTable;
 
 using ComponentList = std::vector<util::CountedPointer<GlyphComponent>>;
 
@@ -31,7 +32,10 @@ class Glyph {
 
   // Writes the glyf record (nothing for an empty glyph).
   virtual void write(BlockWriter &writer) = 0;
-  virtual void addToMaxp(MaxpTable &maxp) const = 0;
+  // The figures maxp keeps the largest of; composites count through their
+  // components.
+  virtual OutlineStatistics outlineStatistics() const = 0;
+  void addToMaxp(MaxpTable &maxp) const { maxp.updateMaxima(outlineStatistics()); }
   void addToHead(HeadTable &head);
   void addToHhea(HheaTable &hhea);
 
@@ -88,7 +92,7 @@ class EmptyGlyph final : public Glyph {
   EmptyGlyph(Font *font, util::String name, HorizontalMetrics metrics) noexcept;
 
   void write(BlockWriter &) override {}
-  void addToMaxp(MaxpTable &maxp) const override;
+  OutlineStatistics outlineStatistics() const override;
   bool isEmpty() const noexcept override { return true; }
   std::uint16_t pointCount() const override { return 0; }
   std::uint16_t contourCount() const override { return 0; }
@@ -107,7 +111,7 @@ class SimpleGlyph final : public Glyph {
   SimpleGlyph(Font *font, util::String name, HorizontalMetrics metrics, ContourList contours);
 
   void write(BlockWriter &writer) override;
-  void addToMaxp(MaxpTable &maxp) const override;
+  OutlineStatistics outlineStatistics() const override;
   std::uint16_t pointCount() const override { return std::uint16_t(contours_.pointCount()); }
   std::uint16_t contourCount() const override { return std::uint16_t(contours_.contourCount()); }
   // The glyph's own list, shared.
@@ -129,7 +133,7 @@ class CompositeGlyph final : public Glyph {
   CompositeGlyph(Font *font, util::String name, HorizontalMetrics metrics, BlockReader &reader);
 
   void write(BlockWriter &writer) override;
-  void addToMaxp(MaxpTable &maxp) const override;
+  OutlineStatistics outlineStatistics() const override;
   bool isComposite() const noexcept override { return true; }
   std::uint16_t pointCount() const override;
   std::uint16_t contourCount() const override;

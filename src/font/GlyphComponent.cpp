@@ -45,11 +45,15 @@ std::size_t GlyphComponent::appendTransformed(ContourList &outline) const {
   return first;
 }
 
-std::uint16_t GlyphComponent::transformFlags() const noexcept {
+std::uint16_t transformFlags(const ComponentTransform &transform) noexcept {
   using namespace ComponentFlags;
-  if (transform_.scale01 != 0 || transform_.scale10 != 0) return WE_HAVE_A_TWO_BY_TWO;
-  if (transform_.xscale != transform_.yscale) return WE_HAVE_AN_X_AND_Y_SCALE;
-  return transform_.xscale == 0x4000 ? 0 : WE_HAVE_A_SCALE;
+  if (transform.scale01 != 0 || transform.scale10 != 0) return WE_HAVE_A_TWO_BY_TWO;
+  if (transform.xscale != transform.yscale) return WE_HAVE_AN_X_AND_Y_SCALE;
+  return transform.xscale == 0x4000 ? 0 : WE_HAVE_A_SCALE;
+}
+
+std::uint16_t GlyphComponent::transformFlags() const noexcept {
+  return OpenType::transformFlags(transform_);
 }
 
 void GlyphComponent::writeTransform(BlockWriter &writer) const {
@@ -144,39 +148,55 @@ ComponentOffset PointMatchComponent::placeOnto(ContourList &outline, std::size_t
 
 // Decoding
 
-util::CountedPointer<GlyphComponent> readComponent(Font *font, BlockReader &reader,
-                                                   std::uint16_t &flags) {
+ComponentRecord readComponentRecord(BlockReader &reader) {
   using namespace ComponentFlags;
-  flags = reader.readUInt16();
-  GlyphId glyphId = reader.readUInt16();
-  std::uint16_t argument1, argument2;
-  if (flags & ARG_1_AND_2_ARE_WORDS) {
-    argument1 = reader.readUInt16();
-    argument2 = reader.readUInt16();
-  } else if (flags & ARGS_ARE_XY_VALUES) {
-    argument1 = std::uint16_t(std::int8_t(reader.readUInt8()));
-    argument2 = std::uint16_t(std::int8_t(reader.readUInt8()));
+  ComponentRecord record;
+  record.flags = reader.readUInt16();
+  record.glyphId = reader.readUInt16();
+  if (record.flags & ARG_1_AND_2_ARE_WORDS) {
+    record.argument1 = reader.readUInt16();
+    record.argument2 = reader.readUInt16();
+  } else if (record.flags & ARGS_ARE_XY_VALUES) {
+    record.argument1 = std::uint16_t(std::int8_t(reader.readUInt8()));
+    record.argument2 = std::uint16_t(std::int8_t(reader.readUInt8()));
   } else {
-    argument1 = reader.readUInt8();
-    argument2 = reader.readUInt8();
+    record.argument1 = reader.readUInt8();
+    record.argument2 = reader.readUInt8();
   }
-  ComponentTransform transform;
-  if (flags & WE_HAVE_A_SCALE) {
+  ComponentTransform &transform = record.transform;
+  if (record.flags & WE_HAVE_A_SCALE) {
     transform.xscale = transform.yscale = reader.readInt16();
-  } else if (flags & WE_HAVE_AN_X_AND_Y_SCALE) {
+  } else if (record.flags & WE_HAVE_AN_X_AND_Y_SCALE) {
     transform.xscale = reader.readInt16();
     transform.yscale = reader.readInt16();
-  } else if (flags & WE_HAVE_A_TWO_BY_TWO) {
+  } else if (record.flags & WE_HAVE_A_TWO_BY_TWO) {
     transform.xscale = reader.readInt16();
     transform.scale01 = reader.readInt16();
     transform.scale10 = reader.readInt16();
     transform.yscale = reader.readInt16();
   }
-  if (flags & ARGS_ARE_XY_VALUES)
-    return util::makeCounted<OffsetComponent>(font, glyphId, flags, transform,
-                                              std::int16_t(argument1), std::int16_t(argument2));
-  return util::makeCounted<PointMatchComponent>(font, glyphId, flags, transform, argument1,
-                                                argument2);
+  return record;
+}
+
+std::uint16_t ComponentRecord::canonicalFlags(std::uint16_t compositeFlags) const noexcept {
+  using namespace ComponentFlags;
+  bool words = flags & ARGS_ARE_XY_VALUES
+                   ? !fitsInByte(std::int16_t(argument1)) || !fitsInByte(std::int16_t(argument2))
+                   : argument1 > 0xFF || argument2 > 0xFF;
+  return std::uint16_t(compositeFlags | (flags & (kept | ARGS_ARE_XY_VALUES)) |
+                       transformFlags(transform) | (words ? ARG_1_AND_2_ARE_WORDS : 0));
+}
+
+util::CountedPointer<GlyphComponent> readComponent(Font *font, BlockReader &reader,
+                                                   std::uint16_t &flags) {
+  ComponentRecord record = readComponentRecord(reader);
+  flags = record.flags;
+  if (flags & ComponentFlags::ARGS_ARE_XY_VALUES)
+    return util::makeCounted<OffsetComponent>(font, record.glyphId, flags, record.transform,
+                                              std::int16_t(record.argument1),
+                                              std::int16_t(record.argument2));
+  return util::makeCounted<PointMatchComponent>(font, record.glyphId, flags, record.transform,
+                                                record.argument1, record.argument2);
 }
 
 }  // namespace OpenType

@@ -139,6 +139,27 @@ class PointMatchComponent final : public GlyphComponent {
   std::uint16_t childPoint_;
 };
 
+// One component record as stored.
+struct ComponentRecord {
+  std::uint16_t flags = 0;
+  GlyphId glyphId = 0;
+  // The offset (signed) with ARGS_ARE_XY_VALUES, else the matched points.
+  std::uint16_t argument1 = 0;
+  std::uint16_t argument2 = 0;
+  ComponentTransform transform;
+
+  // The flags the component is written with, given the composite's flags
+  // (MORE_COMPONENTS, WE_HAVE_INSTRUCTIONS).
+  std::uint16_t canonicalFlags(std::uint16_t compositeFlags) const noexcept;
+};
+
+// The form flag (WE_HAVE_A_SCALE and so on) of the smallest form that holds
+// the transform; 0 for none.
+std::uint16_t transformFlags(const ComponentTransform &transform) noexcept;
+
+// Decodes one component record; the reader stands at its flags.
+ComponentRecord readComponentRecord(BlockReader &reader);
+
 // Decodes one component record; the reader stands at its flags. Returns the
 // component and the record's flags as read.
 util::CountedPointer<GlyphComponent> readComponent(Font *font, BlockReader &reader,

@@ -8,6 +8,25 @@
 
 namespace OpenType {
 
+// A box kept exact enough to be moved by whole units before it is truncated
+// to the box of a glyph record. Each edge is an ordinal: 2v for a whole
+// number v, 2 floor(v) + 1 for a v between whole numbers. Ordinals keep the
+// order of the values, a move by d units adds 2d, and truncating toward zero
+// needs nothing more. A point in half units is its own ordinal.
+struct ExactBox {
+  std::int32_t xMin = 2 * 32767;
+  std::int32_t yMin = 2 * 32767;
+  std::int32_t xMax = 2 * -32768;
+  std::int32_t yMax = 2 * -32768;
+  bool empty = true;
+
+  // Widens the box by another one, moved by (dx, dy) units.
+  void include(const ExactBox &other, std::int32_t dx = 0, std::int32_t dy = 0) noexcept;
+  // The box in whole units, each edge truncated toward zero; all zero when
+  // nothing was included.
+  BoundingBox truncated() const noexcept;
+};
+
 // One piece of a contour. The segment kinds are final, so code that cuts a
 // contour and asks each piece for its box makes no virtual call.
 class OutlineSegment {
@@ -61,6 +80,8 @@ class QuadraticSegment final : public OutlineSegment {
   // The box of the curve itself, extremes between the end points included;
   // each value is truncated toward zero.
   BoundingBox boundingBox() const override;
+  // The same box, exact.
+  ExactBox exactBox() const noexcept;
 
  private:
   OutlinePoint start_;
@@ -107,7 +128,15 @@ void forEachSegment(std::span<const GlyphPoint> contour, Visitor &&visit) {
   } while (index != start);
 }
 
-// The exact box of the outline; all zero when it has no contour.
+// The exact box of the outline; all zero when it has no contour. It equals
+// the union of the boxes of all segments (segmentBoundingBox) but measures a
+// curve only when its control point lies outside the box of the end points.
 BoundingBox outlineBoundingBox(const ContourList &contours);
+// The same box before truncation, of the points of contours ending before
+// the given point numbers.
+ExactBox outlineExactBox(std::span<const GlyphPoint> points,
+                         std::span<const std::uint32_t> contourEnds);
+// The union of the boxes of all segments, each measured.
+BoundingBox segmentBoundingBox(const ContourList &contours);
 
 }  // namespace OpenType

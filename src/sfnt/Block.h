@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <span>
 
 #include "sfnt/Tag.h"
 #include "util/CountedPointer.h"
@@ -97,6 +98,13 @@ class BlockReader {
     return Tag(char(p[0]), char(p[1]), char(p[2]), char(p[3]));
   }
   void skip(std::uint32_t count) { take(count); }
+  // The next count bytes, bounds-checked like every read.
+  const std::uint8_t *readBytes(std::uint32_t count) { return take(count); }
+  // The bytes from the position to the end of the block, without moving.
+  std::span<const std::uint8_t> remainingBytes() const noexcept {
+    if (position_ >= block_->size_) return {};
+    return {block_->data_.get() + position_, block_->size_ - position_};
+  }
   util::String readString(std::uint32_t count);
   util::CountedPointer<Block> readBlock(std::uint32_t count);
 
@@ -158,6 +166,9 @@ class BlockWriter : public BlockReader {
     std::uint8_t *p = place(4);
     for (unsigned i = 0; i < 4; ++i) p[i] = tag.byte(i);
   }
+  // Room for count bytes at the position, which then advances; the caller
+  // fills them in.
+  std::uint8_t *writeBytes(std::uint32_t count) { return place(count); }
   void writeString(const util::String &text);
   void writeBlock(const Block &block);
   // Zero bytes up to the next multiple of alignment (a power of two).

@@ -6,6 +6,17 @@
 
 namespace OpenType {
 
+// The figures of one glyph that maxp keeps the largest of.
+struct OutlineStatistics {
+  std::uint16_t points = 0;
+  std::uint16_t contours = 0;
+  std::uint16_t compositePoints = 0;
+  std::uint16_t compositeContours = 0;
+  std::uint16_t sizeOfInstructions = 0;
+  std::uint16_t componentElements = 0;
+  std::uint16_t componentDepth = 0;
+};
+
 // The maximum profile, version 1.0 (fonts with TrueType outlines).
 class MaxpTable : public Table {
  public:
@@ -25,6 +36,11 @@ class MaxpTable : public Table {
     for (const auto &glyph : glyphs) glyph->addToMaxp(*this);
   }
 
+  // Raises each statistic to the glyph's value when that is larger.
+  void updateMaxima(const OutlineStatistics &glyph) {
+    updateMaxima(glyph.points, glyph.contours, glyph.compositePoints, glyph.compositeContours,
+                 glyph.sizeOfInstructions, glyph.componentElements, glyph.componentDepth);
+  }
   // Raises each statistic to the given value when that is larger.
   void updateMaxima(std::uint16_t points, std::uint16_t contours, std::uint16_t compositePoints,
                     std::uint16_t compositeContours, std::uint16_t sizeOfInstructions,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "GlyphFixture.h"
 #include "font/Glyph.h"
 #include "font/OutlineSegment.h"
@@ -71,4 +73,35 @@ TEST(OutlineBounds, AreRecomputedWhenTheOutlineChanges) {
   EXPECT_EQ(decoded->boundingBox(), (BoundingBox{10, 20, 10, 20}));
   OpenType::EmptyGlyph empty(&font, "", {});
   EXPECT_EQ(empty.boundingBox(), (BoundingBox{0, 0, 0, 0}));
+}
+
+// The box measures only the curves that can reach beyond the end points; on
+// random outlines, small and near the 16-bit limits, it must equal the union
+// of the boxes of all segments, and so must the exact box moved by whole
+// units and then truncated equal the box of the moved points.
+TEST(OutlineBounds, EqualTheUnionOfAllSegmentBoxes) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 2000; ++round) {
+    int spread = round % 2 ? 40 : 32767;
+    std::uniform_int_distribution<int> coordinate(-spread, spread);
+    std::vector<Contour> contours(1 + round % 3);
+    for (Contour &contour : contours) {
+      contour.resize(1 + random() % 7);
+      for (OpenType::GlyphPoint &point : contour)
+        point = {std::int16_t(coordinate(random)), std::int16_t(coordinate(random)),
+                 random() % 3 == 0};
+    }
+    ContourList outline(contours);
+    ASSERT_EQ(outlineBoundingBox(outline), OpenType::segmentBoundingBox(outline)) << round;
+    if (spread > 40) continue;
+    std::int16_t dx = std::int16_t(coordinate(random)), dy = std::int16_t(coordinate(random));
+    for (Contour &contour : contours)
+      for (OpenType::GlyphPoint &point : contour) {
+        point.x = std::int16_t(point.x + dx);
+        point.y = std::int16_t(point.y + dy);
+      }
+    OpenType::ExactBox moved;
+    moved.include(OpenType::outlineExactBox(outline.points(), outline.contourEnds()), dx, dy);
+    ASSERT_EQ(moved.truncated(), OpenType::segmentBoundingBox(ContourList(contours))) << round;
+  }
 }

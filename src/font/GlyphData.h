@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "font/ContourList.h"
+#include "sfnt/Block.h"
+#include "sfnt/HeadTable.h"
+#include "sfnt/HheaTable.h"
+#include "sfnt/HmtxTable.h"
+#include "sfnt/MaxpTable.h"
+#include "util/String.h"
+
+namespace OpenType {
+
+using GlyphId = std::uint16_t;
+class Glyph;
+
+// The record of a simple glyph, decoded into buffers that are reused from
+// one glyph to the next.
+struct SimpleGlyphRecord {
+  BoundingBox storedBox;
+  // One past the number of each contour's last point.
+  std::vector<std::uint32_t> contourEnds;
+  // One per point, without REPEAT_FLAG.
+  std::vector<std::uint8_t> flags;
+  std::vector<GlyphPoint> points;
+  // Within the block read.
+  const std::uint8_t *instructions = nullptr;
+  std::uint16_t instructionLength = 0;
+  // Of the whole record, from numberOfContours to the last coordinate.
+  std::uint32_t length = 0;
+  // Of all points; not set for a record without points.
+  BoundingBox pointRange;
+  // Whether SimpleGlyph::write would write the record as read, apart from
+  // the box.
+  bool canonical = false;
+
+  // Decodes the rest of a record; the reader stands after numberOfContours.
+  // Fails as the glyph decoder does.
+  void decode(BlockReader &reader, std::int16_t numberOfContours);
+};
+
+// Reports a glyph's advance, bearings and extent to hhea: only the advance
+// for an empty glyph.
+void addMetricsToHhea(HheaTable &hhea, bool empty, HorizontalMetrics metrics,
+                      const BoundingBox &box);
+
+// What the tables rebuilt with glyf need of a glyph when the font is
+// written, with the interface of a glyph for them: taken from a glyph object,
+// or from a record written as it was read.
+struct GlyphStatistics {
+  bool empty = true;
+  BoundingBox box;
+  HorizontalMetrics glyphMetrics;
+  util::String glyphName;
+  OutlineStatistics outline;
+
+  // Of a glyph whose box is up to date.
+  static GlyphStatistics of(Glyph &glyph);
+
+  bool isEmpty() const noexcept { return empty; }
+  HorizontalMetrics metrics() const noexcept { return glyphMetrics; }
+  const util::String &name() const noexcept { return glyphName; }
+  void addToMaxp(MaxpTable &maxp) const { maxp.updateMaxima(outline); }
+  void addToHead(HeadTable &head) const {
+    if (!empty) head.updateBoundingBox(box);
+  }
+  void addToHhea(HheaTable &hhea) const { addMetricsToHhea(hhea, empty, glyphMetrics, box); }
+};
+
+}  // namespace OpenType

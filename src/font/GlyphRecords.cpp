@@ -1,0 +1,170 @@
+#include "font/GlyphRecords.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "font/Glyph.h"
+#include "font/GlyphComponent.h"
+#include "sfnt/Exception.h"
+
+namespace OpenType {
+
+namespace {
+
+// The points of an outline moved by (dx, dy) stay within 16 bits, so that
+// moving its box is the same as moving every point.
+bool staysInRange(const BoundingBox &range, std::int32_t dx, std::int32_t dy) {
+  return range.xMin + dx >= -32768 && range.xMax + dx <= 32767 && range.yMin + dy >= -32768 &&
+         range.yMax + dy <= 32767;
+}
+
+void include(BoundingBox &range, bool &hasPoints, const BoundingBox &other, std::int32_t dx,
+             std::int32_t dy) {
+  BoundingBox moved{std::int16_t(other.xMin + dx), std::int16_t(other.yMin + dy),
+                    std::int16_t(other.xMax + dx), std::int16_t(other.yMax + dy)};
+  if (!hasPoints) {
+    range = moved;
+    hasPoints = true;
+    return;
+  }
+  range.xMin = std::min(range.xMin, moved.xMin);
+  range.yMin = std::min(range.yMin, moved.yMin);
+  range.xMax = std::max(range.xMax, moved.xMax);
+  range.yMax = std::max(range.yMax, moved.yMax);
+}
+
+}  // namespace
+
+std::uint32_t GlyphRecords::scanRecord(GlyphId id, std::uint32_t start, std::uint32_t end) {
+  Scanned scanned;
+  scanned.start = start;
+  if (start == end) {
+    scanned.canonical = true;
+    glyphs_.push_back(scanned);
+    return end;
+  }
+  BlockReader reader(glyf_, start);
+  std::int16_t numberOfContours = reader.readInt16();
+  if (numberOfContours > 0) {
+    record_.decode(reader, numberOfContours);
+    scanned.kind = Kind::simple;
+    scanned.canonical = record_.canonical;
+    scanned.contourCount = std::uint16_t(numberOfContours);
+    scanned.pointCount = std::uint16_t(record_.points.size());
+    scanned.instructionSize = record_.instructionLength;
+    scanned.box = outlineExactBox(record_.points, record_.contourEnds);
+    scanned.pointRange = record_.pointRange;
+  } else if (numberOfContours == -1) {
+    using namespace ComponentFlags;
+    scanned.kind = Kind::composite;
+    scanned.canonical = true;
+    scanned.firstComponent = std::uint32_t(components_.size());
+    for (int i = 0; i < 4; ++i) reader.readInt16();  // the stored box
+    ComponentRecord component;
+    do {
+      component = readComponentRecord(reader);
+      bool byOffset = (component.flags & ARGS_ARE_XY_VALUES) && component.transform.isIdentity();
+      components_.push_back({component.glyphId, std::int16_t(component.argument1),
+                             std::int16_t(component.argument2), byOffset});
+      bool last = !(component.flags & MORE_COMPONENTS);
+      std::uint16_t compositeFlags =
+          !last ? MORE_COMPONENTS : component.flags & WE_HAVE_INSTRUCTIONS;
+      if (component.flags != component.canonicalFlags(compositeFlags)) scanned.canonical = false;
+    } while (component.flags & MORE_COMPONENTS);
+    std::size_t count = components_.size() - scanned.firstComponent;
+    if (count > 0xFFFF) scanned.canonical = false;
+    scanned.componentCount = std::uint16_t(count);
+    if (component.flags & WE_HAVE_INSTRUCTIONS) {
+      scanned.instructionSize = reader.readUInt16();
+      reader.skip(scanned.instructionSize);
+    }
+  } else {
+    throw Exception("Invalid number of contours in glyph " + util::String::number(id) + ": " +
+                    util::String::number(numberOfContours));
+  }
+  scanned.length = reader.position() - start;
+  glyphs_.push_back(scanned);
+  return reader.position();
+}
+
+void GlyphRecords::resolve(GlyphId id, int depth) {
+  Outline &outline = outlines_[id];
+  if (outline.state == State::known || outline.state == State::object) return;
+  // A cycle, or nesting deeper than the glyph objects allow: they report it.
+  if (outline.state == State::resolving || depth > ComponentWalk::maximumDepth) {
+    outline.state = State::object;
+    return;
+  }
+  const Scanned &scanned = glyphs_[id];
+  if (scanned.kind != Kind::composite) {
+    outline.state = State::known;
+    outline.box = scanned.box;
+    outline.pointRange = scanned.pointRange;
+    outline.hasPoints = scanned.pointCount > 0;
+    outline.pointCount = scanned.pointCount;
+    outline.contourCount = scanned.contourCount;
+    outline.depth = 1;
+    return;
+  }
+  outline.state = State::resolving;
+  Outline built;
+  built.state = State::known;
+  for (std::uint32_t i = 0; i < scanned.componentCount; ++i) {
+    const Component &component = components_[scanned.firstComponent + i];
+    if (!component.byOffset || component.glyphId >= glyphs_.size()) {
+      built.state = State::object;
+      break;
+    }
+    resolve(component.glyphId, depth + 1);
+    const Outline &part = outlines_[component.glyphId];
+    if (part.state != State::known ||
+        (part.hasPoints && !staysInRange(part.pointRange, component.dx, component.dy))) {
+      built.state = State::object;
+      break;
+    }
+    built.box.include(part.box, component.dx, component.dy);
+    if (part.hasPoints)
+      include(built.pointRange, built.hasPoints, part.pointRange, component.dx, component.dy);
+    built.pointCount = std::uint16_t(built.pointCount + part.pointCount);
+    built.contourCount = std::uint16_t(built.contourCount + part.contourCount);
+    built.depth = std::max(built.depth, part.depth);
+  }
+  if (built.state == State::known) built.depth = std::uint16_t(built.depth + 1);
+  outlines_[id] = built;
+}
+
+GlyphStatistics GlyphRecords::write(GlyphId id, BlockWriter &writer, HorizontalMetrics metrics,
+                                    util::String name) const {
+  const Scanned &scanned = glyphs_[id];
+  const Outline &outline = outlines_[id];
+  GlyphStatistics statistics;
+  statistics.glyphMetrics = metrics;
+  statistics.glyphName = std::move(name);
+  statistics.outline.sizeOfInstructions = scanned.instructionSize;
+  if (scanned.kind == Kind::empty) {
+    statistics.outline.componentDepth = 1;
+    return statistics;
+  }
+  statistics.empty = false;
+  statistics.box = outline.box.truncated();
+  if (scanned.kind == Kind::simple) {
+    statistics.outline.points = outline.pointCount;
+    statistics.outline.contours = outline.contourCount;
+  } else {
+    statistics.outline.compositePoints = outline.pointCount;
+    statistics.outline.compositeContours = outline.contourCount;
+    statistics.outline.componentElements = scanned.componentCount;
+    statistics.outline.componentDepth = outline.depth;
+  }
+  std::uint8_t *bytes = writer.writeBytes(scanned.length);
+  std::memcpy(bytes, glyf_->bytes() + scanned.start, scanned.length);
+  const BoundingBox &box = statistics.box;
+  std::int16_t edges[4] = {box.xMin, box.yMin, box.xMax, box.yMax};
+  for (int i = 0; i < 4; ++i) {
+    bytes[2 + 2 * i] = std::uint8_t(std::uint16_t(edges[i]) >> 8);
+    bytes[3 + 2 * i] = std::uint8_t(edges[i]);
+  }
+  return statistics;
+}
+
+}  // namespace OpenType
