@@ -114,8 +114,7 @@ util::CountedPointer<Glyph> Font::glyph(GlyphId id) {
 
 GlyphId Font::glyphId(const util::String &name, bool required) {
   if (!namesIndexed_) indexGlyphNames();
-  auto found = glyphNameIndex_.find(name);
-  if (found != glyphNameIndex_.end()) return found->second;
+  if (std::optional<GlyphId> found = glyphNameIndex_.find(name.view())) return *found;
   if (!required) return 0;
   FontContextGuard context(*this);
   throw Exception("Glyph '" + name + "' not found");
@@ -128,7 +127,7 @@ GlyphId Font::addGlyph(util::CountedPointer<Glyph> glyph) {
   // Glyph counts are 16-bit: 65535 glyphs, ids 0 to 65534.
   if (glyphs_.size() >= 0xFFFF) throw Exception("Font already has 65535 glyphs");
   GlyphId id = GlyphId(glyphs_.size());
-  if (namesIndexed_) glyphNameIndex_.emplace(glyph->name(), id);
+  if (namesIndexed_) glyphNameIndex_.insert(glyph->name().view(), id);
   glyphs_.push_back(std::move(glyph));
   return id;
 }
@@ -187,7 +186,7 @@ void Font::indexGlyphNames() {
   ActivityGuard activity("extracting glyph names");
   glyphNameIndex_.reserve(glyphs_.size());
   for (std::size_t i = 0; i < glyphs_.size(); ++i)
-    glyphNameIndex_.emplace(i < names_.size() ? names_[i] : glyphs_[i]->name(), GlyphId(i));
+    glyphNameIndex_.insert((i < names_.size() ? names_[i] : glyphs_[i]->name()).view(), GlyphId(i));
   namesIndexed_ = true;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "font/GlyphRecords.h"
@@ -13,6 +12,7 @@
 #include "sfnt/MaxpTable.h"
 #include "sfnt/PostTable.h"
 #include "util/CountedPointer.h"
+#include "util/NameIndex.h"
 #include "util/String.h"
 
 namespace OpenType {
@@ -77,7 +77,8 @@ class Font : public FontFile {
   std::vector<HorizontalMetrics> metrics_;
   bool namesIndexed_ = false;
   // First (lowest) id per name; later glyphs with a taken name are not entered.
-  std::unordered_map<util::String, GlyphId> glyphNameIndex_;
+  // Views of the names in names_ and in the glyphs added.
+  util::NameIndex glyphNameIndex_;
   util::CountedPointer<HeadTable> head_;
   util::CountedPointer<HheaTable> hhea_;
   util::CountedPointer<HmtxTable> hmtx_;

@@ -1,5 +1,6 @@
 #include "sfnt/Block.h"
 
+#include <bit>
 #include <cstring>
 #include <istream>
 #include <ostream>
@@ -78,9 +79,12 @@ std::uint32_t Block::checksum() {
   std::uint32_t padded = padTo(4);
   const std::uint8_t *p = data_.get();
   std::uint32_t sum = 0;
-  for (std::uint32_t i = 0; i < padded; i += 4)
-    sum += std::uint32_t(p[i]) << 24 | std::uint32_t(p[i + 1]) << 16 |
-           std::uint32_t(p[i + 2]) << 8 | p[i + 3];
+  for (std::uint32_t i = 0; i < padded; i += 4) {
+    std::uint32_t word;
+    std::memcpy(&word, p + i, 4);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
+    sum += word;
+  }
   return sum;
 }
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "sfnt/Exception.h"
+#include "util/NameIndex.h"
 #include "util/OverflowException.h"
 
 namespace OpenType {
@@ -106,22 +107,21 @@ util::CountedPointer<Block> PostTable::data() {
 
   if (names_.size() > 0xFFFF) throw util::overflow_exception();
   writer.writeUInt16(std::uint16_t(names_.size()));
+  // The standard names first, so that a name finds its standard index
+  // before any custom one.
+  util::NameIndex index;
+  index.reserve(standardNameCount + names_.size());
+  for (std::uint16_t i = 0; i < standardNameCount; ++i) index.insert(standardNames[i], i);
   std::vector<const util::String *> custom;
-  std::unordered_map<util::String, std::uint16_t> customIndex;
-  customIndex.reserve(names_.size());
   for (const util::String &name : names_) {
-    std::uint16_t index = standardNameIndex(name);
-    if (index == 0xFFFF) {
-      auto [entry, added] = customIndex.try_emplace(name, 0);
-      if (added) {
-        if (name.length() > 255) throw Exception("Glyph name longer than 255 bytes: " + name);
-        if (custom.size() > 0xFFFFu - standardNameCount) throw util::overflow_exception();
-        entry->second = std::uint16_t(standardNameCount + custom.size());
-        custom.push_back(&name);
-      }
-      index = entry->second;
+    auto [number, added] =
+        index.insert(name.view(), std::uint16_t(standardNameCount + custom.size()));
+    if (added) {
+      if (name.length() > 255) throw Exception("Glyph name longer than 255 bytes: " + name);
+      if (custom.size() > 0xFFFFu - standardNameCount) throw util::overflow_exception();
+      custom.push_back(&name);
     }
-    writer.writeUInt16(index);
+    writer.writeUInt16(number);
   }
   for (const util::String *name : custom) {
     writer.writeUInt8(std::uint8_t(name->length()));
