@@ -1,6 +1,7 @@
 #include "font/Glyph.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
 
@@ -36,6 +37,16 @@ constexpr std::size_t coordinateSize(std::uint8_t flag, std::uint8_t shortVector
   return flag & shortVector ? 1 : flag & sameOrPositive ? 0 : 2;
 }
 
+// The bytes both coordinates of a point take, by its flag.
+constexpr std::array<std::uint8_t, 256> coordinateBytesOf = [] {
+  std::array<std::uint8_t, 256> sizes{};
+  for (int flag = 0; flag < 256; ++flag)
+    sizes[flag] = std::uint8_t(
+        coordinateSize(std::uint8_t(flag), X_SHORT_VECTOR, X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR) +
+        coordinateSize(std::uint8_t(flag), Y_SHORT_VECTOR, Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR));
+  return sizes;
+}();
+
 // Reports a read of count bytes at `at` (within the bytes from `start`, where
 // the reader stands) as the reader reports a read past the end of its block.
 [[noreturn]] void failRead(BlockReader reader, const std::uint8_t *start, const std::uint8_t *at,
@@ -60,20 +71,23 @@ const std::uint8_t *decodeCoordinates(const std::uint8_t *p, const std::vector<s
   for (std::size_t i = 0; i < points.size(); ++i) {
     std::uint8_t flag = flags[i];
     if (flag & shortVector) {
-      std::int32_t next = std::int16_t(flag & sameOrPositive ? value + *p : value - *p);
+      // coordinateFlags writes a byte for a delta of 1 to 255 that does not
+      // wrap around 16 bits.
+      std::int32_t delta = flag & sameOrPositive ? *p : -std::int32_t(*p);
       ++p;
-      std::int32_t delta = next - value;
-      sameForms &= delta != 0 && delta > -256 && delta < 256;
-      value = next;
+      std::int32_t next = value + delta;
+      sameForms &= (delta != 0) & (next >= -32768) & (next <= 32767);
+      value = std::int16_t(next);
     } else if (!(flag & sameOrPositive)) {
       std::int32_t next = std::int16_t(std::uint16_t(value + (p[0] << 8 | p[1])));
       p += 2;
       std::int32_t delta = next - value;
-      sameForms &= delta <= -256 || delta >= 256;
+      sameForms &= (delta <= -256) | (delta >= 256);
       value = next;
     }
-    points[i].*coordinate = std::int16_t(value);
-    if constexpr (setOnCurve) points[i].onCurve = flag & ON_CURVE_POINT;
+    GlyphPoint &point = points[i];
+    point.*coordinate = std::int16_t(value);
+    if constexpr (setOnCurve) point.onCurve = flag & ON_CURVE_POINT;
     low = std::min(low, value);
     high = std::max(high, value);
   }
@@ -376,10 +390,11 @@ void SimpleGlyphRecord::decode(BlockReader &reader, std::int16_t numberOfContour
     // two highest bits are never written.
     if ((i > 0 && flag == previousFlag && previousCopies < 256) || (flag & 0xC0) != 0)
       canonical = false;
-    std::fill_n(flags.begin() + std::ptrdiff_t(i), copies, flag);
-    coordinateBytes +=
-        copies * (coordinateSize(flag, X_SHORT_VECTOR, X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR) +
-                  coordinateSize(flag, Y_SHORT_VECTOR, Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR));
+    if (copies == 1)
+      flags[i] = flag;
+    else
+      std::fill_n(flags.begin() + std::ptrdiff_t(i), copies, flag);
+    coordinateBytes += copies * coordinateBytesOf[flag];
     previousFlag = flag;
     previousCopies = copies;
     i += copies;
