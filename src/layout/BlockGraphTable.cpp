@@ -1,8 +1,11 @@
 #include "layout/BlockGraphTable.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <numeric>
 #include <stdexcept>
 
 #include "sfnt/Exception.h"
@@ -10,81 +13,105 @@
 
 namespace {
 
-// Marks a block whose children are still being collected.
-constexpr std::size_t collecting = std::numeric_limits<std::size_t>::max();
+// Every layout has a pass number of its own and marks the blocks it reaches
+// with it, so marks left by earlier layouts, of this table or another, need
+// no clearing.
+std::uint64_t lastLayoutPass = 0;
+
+// The index of a block whose links are still being followed.
+constexpr std::uint32_t collecting = std::numeric_limits<std::uint32_t>::max();
 
 }  // namespace
 
-void BlockGraphTable::addBlock(const util::CountedPointer<TableBlock> &block) {
-  if (!block || !indexOf_.try_emplace(block.get(), collecting).second) return;
+void BlockGraphTable::addBlock(util::CountedPointer<TableBlock> block) {
+  if (block) roots_.push_back(std::move(block));
+}
 
+// The blocks reachable from the added ones, each once, in the order the walk
+// finishes them: every block after the blocks it points to. A block's
+// layoutIndex_ is its place in this order.
+std::vector<TableBlock *> BlockGraphTable::collect() {
+  std::uint64_t pass = ++lastLayoutPass;
+  std::vector<TableBlock *> finished;
   // Depth-first with an explicit stack: each frame is a block and the number
   // of its links followed so far.
   struct Frame {
-    const util::CountedPointer<TableBlock> *block;
-    std::size_t linksFollowed;
+    TableBlock *block;
+    std::uint32_t linksFollowed;
   };
-  std::vector<Frame> stack{{&block, 0}};
-  while (!stack.empty()) {
-    Frame &frame = stack.back();
-    const std::vector<TableBlock::Link> &links = (*frame.block)->links();
-    if (frame.linksFollowed < links.size()) {
-      const util::CountedPointer<TableBlock> &child = links[frame.linksFollowed++].child;
-      auto [found, added] = indexOf_.try_emplace(child.get(), collecting);
-      if (added)
-        stack.push_back({&child, 0});
-      else if (found->second == collecting)
-        throw std::logic_error("cycle in a graph of table blocks");
-    } else {
-      indexOf_[frame.block->get()] = postOrder_.size();
-      postOrder_.push_back({*frame.block, -1});
-      stack.pop_back();
+  std::vector<Frame> stack;
+  auto reach = [&](TableBlock *block) {
+    if (block->layoutPass_ == pass) {
+      if (block->layoutIndex_ == collecting) throw std::logic_error("cycle in a graph of table blocks");
+      return;
+    }
+    block->layoutPass_ = pass;
+    block->layoutIndex_ = collecting;
+    stack.push_back({block, 0});
+  };
+  for (const util::CountedPointer<TableBlock> &root : roots_) {
+    reach(root.get());
+    while (!stack.empty()) {
+      Frame &frame = stack.back();
+      if (frame.linksFollowed < frame.block->linkCount_) {
+        reach(frame.block->links_[frame.linksFollowed++].child.get());
+      } else {
+        frame.block->layoutIndex_ = std::uint32_t(finished.size());
+        finished.push_back(frame.block);
+        stack.pop_back();
+      }
     }
   }
-}
-
-std::size_t BlockGraphTable::entryIndex(const TableBlock *block) const { return indexOf_.at(block); }
-
-// The longest chain of links leading to each block. Collection order puts
-// every block before its children, so one pass in that order, pushing each
-// block's depth down to its children, settles every depth.
-void BlockGraphTable::computeDepths() {
-  for (Entry &entry : postOrder_) entry.depth = 0;
-  for (auto entry = postOrder_.rbegin(); entry != postOrder_.rend(); ++entry)
-    for (const TableBlock::Link &link : entry->block->links()) {
-      int &childDepth = postOrder_[entryIndex(link.child.get())].depth;
-      childDepth = std::max(childDepth, entry->depth + 1);
-    }
+  return finished;
 }
 
 util::CountedPointer<OpenType::Block> BlockGraphTable::data() {
-  computeDepths();
+  std::vector<TableBlock *> finished = collect();
+  std::uint32_t count = std::uint32_t(finished.size());
 
-  // Collection order, then by depth, keeping collection order among equals.
-  std::vector<std::size_t> layoutOrder(postOrder_.size());
-  for (std::size_t i = 0; i < layoutOrder.size(); ++i) layoutOrder[i] = layoutOrder.size() - 1 - i;
-  std::stable_sort(layoutOrder.begin(), layoutOrder.end(),
-                   [this](std::size_t a, std::size_t b) { return postOrder_[a].depth < postOrder_[b].depth; });
+  // The longest chain of links leading to each block. Collection order puts
+  // every block before its children, so one pass in that order, pushing each
+  // block's depth down to its children, settles every depth.
+  std::vector<std::uint32_t> depth(count, 0);
+  std::uint32_t deepest = 0;
+  for (std::uint32_t index = count; index-- > 0;) {
+    for (const TableBlock::Link &link : finished[index]->links()) {
+      std::uint32_t &childDepth = depth[link.child->layoutIndex_];
+      childDepth = std::max(childDepth, depth[index] + 1);
+    }
+    deepest = std::max(deepest, depth[index]);
+  }
 
-  std::vector<std::uint32_t> start(postOrder_.size());
+  // By depth, keeping collection order among equals: a counting sort.
+  std::vector<std::uint32_t> nextAtDepth(std::size_t(deepest) + 2, 0);
+  for (std::uint32_t blockDepth : depth) ++nextAtDepth[blockDepth + 1];
+  std::partial_sum(nextAtDepth.begin(), nextAtDepth.end(), nextAtDepth.begin());
+  std::vector<std::uint32_t> layoutOrder(count);
+  for (std::uint32_t index = count; index-- > 0;) layoutOrder[nextAtDepth[depth[index]]++] = index;
+
+  std::vector<std::uint32_t> start(count);
   std::uint64_t size = 0;
-  for (std::size_t index : layoutOrder) {
+  for (std::uint32_t index : layoutOrder) {
     start[index] = std::uint32_t(size);
-    size += postOrder_[index].block->size();
+    size += finished[index]->size();
     if (size > std::numeric_limits<std::uint32_t>::max()) throw util::overflow_exception();
   }
 
   auto output = util::makeCounted<OpenType::Block>();
-  output->reserve(std::uint32_t(size));
-  OpenType::BlockWriter writer(output);
-  for (std::size_t index : layoutOrder) {
-    const TableBlock &block = *postOrder_[index].block;
-    writer.writeBlock(block);
+  output->resize(std::uint32_t(size));
+  std::uint8_t *bytes = output->bytes();
+  for (std::uint32_t index : layoutOrder) {
+    const TableBlock &block = *finished[index];
+    if (block.size() != 0) std::memcpy(bytes + start[index], block.bytes(), block.size());
     for (const TableBlock::Link &link : block.links()) {
+      if (std::uint64_t(link.position) + 2 > block.size())
+        throw std::logic_error("offset field outside its table block");
       // Children come later, so the offset is positive.
-      std::uint32_t offset = start[entryIndex(link.child.get())] - start[index];
+      std::uint32_t offset = start[link.child->layoutIndex_] - start[index];
       if (offset > 0xFFFF) throw OpenType::Exception("Offset overflow in '" + tag_.text() + "' table");
-      OpenType::BlockWriter(output, start[index] + link.position).writeUInt16(std::uint16_t(offset));
+      std::uint8_t *field = bytes + start[index] + link.position;
+      field[0] = std::uint8_t(offset >> 8);
+      field[1] = std::uint8_t(offset);
     }
   }
   return output;

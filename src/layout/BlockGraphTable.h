@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <unordered_map>
 #include <vector>
 
 #include "layout/TableBlock.h"
@@ -12,31 +10,25 @@
 // A layout table built as a graph of blocks joined by 16-bit offsets. The
 // graph is laid out when the table's bytes are asked for: every block once,
 // each after all blocks that point to it, blocks of equal depth in the order
-// they were collected.
+// they were collected. Collection walks depth-first from each added block in
+// turn, following links in order; collection order is the reverse of the
+// order in which the walk finishes blocks, so a block comes before every
+// block it points to.
 class BlockGraphTable : public OpenType::Table {
  public:
   BlockGraphTable(OpenType::FontFile *owner, OpenType::Tag tag) noexcept : Table(owner), tag_(tag) {}
 
-  // Collects the block and every block reachable from it. Collected blocks
-  // must not change any more.
-  void addBlock(const util::CountedPointer<TableBlock> &block);
+  // Adds the block and every block reachable from it. Added blocks must not
+  // change any more.
+  void addBlock(util::CountedPointer<TableBlock> block);
 
   // Fails when an offset does not fit in 16 bits.
   util::CountedPointer<OpenType::Block> data() override;
   OpenType::Tag tag() const override { return tag_; }
 
  private:
-  struct Entry {
-    util::CountedPointer<TableBlock> block;
-    int depth;
-  };
-
-  std::size_t entryIndex(const TableBlock *block) const;
-  void computeDepths();
+  std::vector<TableBlock *> collect();
 
   OpenType::Tag tag_;
-  // In post-order: every block after the blocks it points to. The entries in
-  // collection order are these in reverse.
-  std::vector<Entry> postOrder_;
-  std::unordered_map<const TableBlock *, std::size_t> indexOf_;
+  std::vector<util::CountedPointer<TableBlock>> roots_;
 };

@@ -35,6 +35,7 @@ util::CountedPointer<TableBlock> writeClassDef(std::span<const std::uint16_t> cl
     std::size_t glyphCount = last - first + 1;
     // A count of 65536 glyphs does not fit Format 1.
     if (glyphCount + 3 < 3 * runs.size() + 2 && glyphCount <= 0xFFFF) {
+      block->reserve(std::uint32_t(6 + 2 * glyphCount));  // the whole table, allocated once
       writer.writeUInt16(1);  // ClassFormat
       writer.writeUInt16(std::uint16_t(first));  // StartGlyphID
       writer.writeUInt16(std::uint16_t(glyphCount));
@@ -44,6 +45,7 @@ util::CountedPointer<TableBlock> writeClassDef(std::span<const std::uint16_t> cl
   }
 
   if (runs.size() > 0xFFFF) throw util::overflow_exception();
+  block->reserve(std::uint32_t(4 + 6 * runs.size()));
   writer.writeUInt16(2);  // ClassFormat
   writer.writeUInt16(std::uint16_t(runs.size()));  // ClassRangeCount
   for (const ClassRange &run : runs) {

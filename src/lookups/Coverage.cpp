@@ -15,12 +15,14 @@ util::CountedPointer<TableBlock> writeCoverage(std::span<const std::uint16_t> gl
   auto block = util::makeCounted<TableBlock>();
   OffsetWriter writer(block);
   if (glyphCount < 3 * rangeCount) {
+    block->reserve(4 + 2 * std::uint32_t(glyphCount));  // the whole table, allocated once
     writer.writeUInt16(1);  // CoverageFormat
     writer.writeUInt16(glyphCount);
     for (std::uint16_t glyph : glyphs) writer.writeUInt16(glyph);  // glyphArray
     return block;
   }
 
+  block->reserve(4 + 6 * std::uint32_t(rangeCount));
   writer.writeUInt16(2);  // CoverageFormat
   writer.writeUInt16(rangeCount);
   std::size_t rangeStart = 0;

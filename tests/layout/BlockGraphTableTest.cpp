@@ -107,16 +107,34 @@ TEST(BlockGraphTable, BlocksOfEqualDepthKeepTheCollectionOrder) {
   EXPECT_EQ(hex(laidOut(root)), hex(expected.bytes()));
 }
 
+TEST(BlockGraphTable, LaysOutBlocksSharedWithAnotherTableAsOftenAsAsked) {
+  // Every layout marks the blocks it reaches; marks left by the other
+  // table's layout or by an earlier one must not count.
+  auto shared = node("0C0C");
+  BlockGraphTable first(nullptr, "GSUB"), second(nullptr, "GPOS");
+  first.addBlock(node("0001", {shared}));
+  second.addBlock(node("0002", {node("00AA"), shared}));
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(hex(first.data()), "0001 0004 0C0C") << "round " << round;
+    EXPECT_EQ(hex(second.data()), "0002 0008 0006 0C0C 00AA") << "round " << round;
+  }
+}
+
 // Built from the last block back, holding only the blocks still to be linked,
-// so that releasing the first block releases the whole graph. In the ladder
+// so that releasing the first block releases the whole graph. In the chain
+// block i points to block i + 1, in the doubled chain twice. In the ladder
 // block i points to block i + 2, then to block i + 1; the longest chain to
-// block i has i links, so the blocks come out in index order either way.
+// block i has i links, so the blocks come out in index order in every shape.
 TEST(BlockGraphTable, LaysOutChainsAndLaddersOfAHundredThousandBlocks) {
   constexpr int count = 100000;
-  for (bool ladder : {false, true}) {
+  enum Shape { Chain, DoubledChain, Ladder };
+  for (Shape shape : {Chain, DoubledChain, Ladder}) {
+    const char *name = shape == Chain ? "chain" : shape == DoubledChain ? "doubled chain" : "ladder";
     CountedPointer<TableBlock> next, afterNext;
     for (int i = count - 1; i >= 0; --i) {
-      CountedPointer<TableBlock> block = ladder ? node("", {afterNext, next}) : node("", {next});
+      CountedPointer<TableBlock> block = shape == Chain          ? node("", {next})
+                                         : shape == DoubledChain ? node("", {next, next})
+                                                                 : node("", {afterNext, next});
       afterNext = next;
       next = block;
     }
@@ -126,15 +144,16 @@ TEST(BlockGraphTable, LaysOutChainsAndLaddersOfAHundredThousandBlocks) {
 
     fixture::ByteWriter expected;
     for (int i = 0; i < count; ++i) {
-      if (ladder)
-        expected.u16(i + 2 < count ? 8 : 0).u16(i + 1 < count ? 4 : 0);
-      else
+      if (shape == Chain)
         expected.u16(i + 1 < count ? 2 : 0);
+      else if (shape == DoubledChain)
+        expected.u16(i + 1 < count ? 4 : 0).u16(i + 1 < count ? 4 : 0);
+      else
+        expected.u16(i + 2 < count ? 8 : 0).u16(i + 1 < count ? 4 : 0);
     }
     std::string output = laidOut(root);
-    ASSERT_EQ(output.size(), expected.bytes().size()) << (ladder ? "ladder" : "chain");
+    ASSERT_EQ(output.size(), expected.bytes().size()) << name;
     auto difference = std::mismatch(output.begin(), output.end(), expected.bytes().begin()).first;
-    EXPECT_EQ(difference - output.begin(), output.end() - output.begin())
-        << "first differing byte in the " << (ladder ? "ladder" : "chain");
+    EXPECT_EQ(difference - output.begin(), output.end() - output.begin()) << "first differing byte in the " << name;
   }
 }
