@@ -20,43 +20,42 @@ class GlyphListParser {
   GlyphListParser(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups)
       : preprocessor_(preprocessor), font_(font), groups_(groups) {}
 
-  util::CountedPointer<GlyphList> parse(int depth);
+  // Appends the glyphs of the list that starts at the next token.
+  void parse(int depth, std::vector<std::uint16_t> &glyphs);
 
  private:
-  void parseElements(GlyphList &list, int depth);
+  void parseElements(std::vector<std::uint16_t> &glyphs, int depth);
   bool findGlyph(const util::String &name, const PreprocessorPosition &position, std::uint16_t &id);
-  void appendDifference(std::vector<std::uint16_t> &target, std::vector<std::uint16_t> left, int depth);
+  void appendDifference(std::vector<std::uint16_t> &target, const std::vector<std::uint16_t> &left, int depth);
 
   Preprocessor &preprocessor_;
   OpenType::Font &font_;
   GroupTable &groups_;
 };
 
-util::CountedPointer<GlyphList> GlyphListParser::parse(int depth) {
-  auto list = util::makeCounted<GlyphList>(preprocessor_.position());
+void GlyphListParser::parse(int depth, std::vector<std::uint16_t> &glyphs) {
+  PreprocessorPosition position = preprocessor_.position();
   util::String first = preprocessor_.next();
   if (first == "[") {
     if (depth >= maximumNesting) {
-      preprocessor_.report(list->position) << "Glyph lists nested too deeply." << std::endl;
-      return list;
+      preprocessor_.report(position) << "Glyph lists nested too deeply." << std::endl;
+      return;
     }
-    parseElements(*list, depth + 1);
+    parseElements(glyphs, depth + 1);
     if (preprocessor_.peek(0) == "]") preprocessor_.skip(1);
   } else if (first == "@") {
     util::String name = preprocessor_.next();
     if (auto group = groups_.find(name))
-      list->glyphs = group->glyphs->glyphs;
+      glyphs.insert(glyphs.end(), group->glyphs->glyphs.begin(), group->glyphs->glyphs.end());
     else
-      preprocessor_.report(list->position) << "Undefined group: \"@" << name << "\"." << std::endl;
+      preprocessor_.report(position) << "Undefined group: \"@" << name << "\"." << std::endl;
   } else {
     std::uint16_t id;
-    if (findGlyph(first, list->position, id)) list->glyphs.push_back(id);
+    if (findGlyph(first, position, id)) glyphs.push_back(id);
   }
-  return list;
 }
 
-void GlyphListParser::parseElements(GlyphList &list, int depth) {
-  std::vector<std::uint16_t> &glyphs = list.glyphs;
+void GlyphListParser::parseElements(std::vector<std::uint16_t> &glyphs, int depth) {
   int errors = 0;
   do {
     PreprocessorPosition position = preprocessor_.position();
@@ -75,15 +74,16 @@ void GlyphListParser::parseElements(GlyphList &list, int depth) {
         glyphs.insert(glyphs.end(), group->glyphs->glyphs.begin(), group->glyphs->glyphs.end());
       }
     } else if (token == "[") {
-      auto nested = parse(depth);
+      // The nested list goes straight into place; a difference takes it back out.
+      std::size_t start = glyphs.size();
+      parse(depth, glyphs);
       if (depth >= maximumNesting) ++errors;  // parse refused the nested list
       if (preprocessor_.peek(0) == "-") {
         preprocessor_.skip(1);
-        std::vector<std::uint16_t> left = std::move(nested->glyphs);
+        std::vector<std::uint16_t> left(glyphs.begin() + std::ptrdiff_t(start), glyphs.end());
+        glyphs.resize(start);
         std::sort(left.begin(), left.end());
-        appendDifference(glyphs, std::move(left), depth);
-      } else {
-        glyphs.insert(glyphs.end(), nested->glyphs.begin(), nested->glyphs.end());
+        appendDifference(glyphs, left, depth);
       }
     } else {
       preprocessor_.skip(1);
@@ -122,18 +122,26 @@ bool GlyphListParser::findGlyph(const util::String &name, const PreprocessorPosi
   return false;
 }
 
-void GlyphListParser::appendDifference(std::vector<std::uint16_t> &target, std::vector<std::uint16_t> left,
+void GlyphListParser::appendDifference(std::vector<std::uint16_t> &target, const std::vector<std::uint16_t> &left,
                                        int depth) {
-  auto right = parse(depth);
-  std::sort(right->glyphs.begin(), right->glyphs.end());
-  std::vector<std::uint16_t> difference = glyphDifference(left, right->glyphs);
+  std::vector<std::uint16_t> right;
+  parse(depth, right);
+  std::sort(right.begin(), right.end());
+  std::vector<std::uint16_t> difference = glyphDifference(left, right);
   target.insert(target.end(), difference.begin(), difference.end());
 }
 
 }  // namespace
 
 util::CountedPointer<GlyphList> parseGlyphList(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups) {
-  return GlyphListParser(preprocessor, font, groups).parse(0);
+  auto list = util::makeCounted<GlyphList>(preprocessor.position());
+  GlyphListParser(preprocessor, font, groups).parse(0, list->glyphs);
+  return list;
+}
+
+void appendGlyphList(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups,
+                     std::vector<std::uint16_t> &glyphs) {
+  GlyphListParser(preprocessor, font, groups).parse(0, glyphs);
 }
 
 std::vector<std::uint16_t> glyphDifference(const std::vector<std::uint16_t> &left,

@@ -30,6 +30,9 @@ class GlyphList {
 // groups, nested lists and differences "X - Y". Unknown names and groups are
 // reported; the list is returned in any case, possibly empty.
 util::CountedPointer<GlyphList> parseGlyphList(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups);
+// The same, appending the list's glyphs to the caller's.
+void appendGlyphList(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups,
+                     std::vector<std::uint16_t> &glyphs);
 
 // Removes every item whose glyph equals the glyph of the item kept before it
 // (the items are sorted by glyph) and returns the removed glyphs in the order

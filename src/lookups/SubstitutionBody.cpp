@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <ostream>
+#include <span>
+#include <vector>
 
 #include "font/Font.h"
 #include "font/Glyph.h"
@@ -14,40 +16,112 @@
 namespace {
 
 using GlyphId = std::uint16_t;
-using Lists = std::vector<util::CountedPointer<GlyphList>>;
 
 enum SubstitutionType { SingleSubstitution = 1, MultipleSubstitution = 2, AlternateSubstitution = 3,
                         LigatureSubstitution = 4 };
 
-struct Rule {
-  Lists left;
-  Lists right;
+// The glyph lists of one side of a rule as written, kept one after another
+// in one store that is reused from rule to rule.
+class RuleSide {
+ public:
+  void clear() {
+    glyphs_.clear();
+    ends_.clear();
+  }
+  void appendList(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups) {
+    appendGlyphList(preprocessor, font, groups, glyphs_);
+    ends_.push_back(glyphs_.size());
+  }
+  // Removes the first occurrence of the glyph; false when there is none.
+  bool removeFirst(GlyphId glyph) {
+    auto found = std::find(glyphs_.begin(), glyphs_.end(), glyph);
+    if (found == glyphs_.end()) return false;
+    std::size_t index = std::size_t(found - glyphs_.begin());
+    glyphs_.erase(found);
+    for (std::size_t &end : ends_)
+      if (end > index) --end;
+    return true;
+  }
+
+  std::size_t listCount() const { return ends_.size(); }
+  std::span<const GlyphId> list(std::size_t index) const {
+    std::size_t begin = index == 0 ? 0 : ends_[index - 1];
+    return std::span<const GlyphId>(glyphs_).subspan(begin, ends_[index] - begin);
+  }
+  bool allSingle() const {
+    for (std::size_t i = 0; i < listCount(); ++i)
+      if (list(i).size() != 1) return false;
+    return true;
+  }
+  // The glyphs of all lists in order.
+  std::span<const GlyphId> glyphs() const { return glyphs_; }
+
+ private:
+  std::vector<GlyphId> glyphs_;
+  std::vector<std::size_t> ends_;
 };
 
-int classify(const Rule &rule) {
-  auto count = [](const util::CountedPointer<GlyphList> &list) { return list->glyphs.size(); };
-  auto allSingle = [&](const Lists &lists) {
-    return std::all_of(lists.begin(), lists.end(), [&](const auto &list) { return count(list) == 1; });
-  };
-  if (rule.left.size() == 1 && rule.right.size() == 1) {
-    if (count(rule.left[0]) == count(rule.right[0])) return SingleSubstitution;
-    if (count(rule.left[0]) == 1 && count(rule.right[0]) >= 2) return AlternateSubstitution;
+int classify(const RuleSide &left, const RuleSide &right) {
+  if (left.listCount() == 1 && right.listCount() == 1) {
+    std::size_t from = left.list(0).size();
+    std::size_t to = right.list(0).size();
+    if (from == to) return SingleSubstitution;
+    if (from == 1 && to >= 2) return AlternateSubstitution;
     return 0;
   }
-  if (rule.left.size() == 1) return count(rule.left[0]) == 1 && allSingle(rule.right) ? MultipleSubstitution : 0;
-  return allSingle(rule.left) && rule.right.size() == 1 && count(rule.right[0]) == 1 ? LigatureSubstitution : 0;
+  if (left.listCount() == 1) return left.list(0).size() == 1 && right.allSingle() ? MultipleSubstitution : 0;
+  return left.allSingle() && right.listCount() == 1 && right.list(0).size() == 1 ? LigatureSubstitution : 0;
 }
 
 // " a" for a list of one glyph, " [n glyphs]" for any other.
-void writeSide(std::ostream &stream, const Lists &lists, OpenType::Font &font) {
-  for (const auto &list : lists) {
-    if (list->glyphs.size() == 1) {
-      stream << ' ' << font.glyph(list->glyphs[0])->name();
+void writeSide(std::ostream &stream, const RuleSide &side, OpenType::Font &font) {
+  for (std::size_t i = 0; i < side.listCount(); ++i) {
+    std::span<const GlyphId> list = side.list(i);
+    if (list.size() == 1) {
+      stream << ' ' << font.glyph(list[0])->name();
     } else {
-      stream << " [" << list->glyphs.size() << " glyphs]";
+      stream << " [" << list.size() << " glyphs]";
     }
   }
 }
+
+// The accepted rules of a lookup, all of its type, with the glyphs of both
+// sides flattened: the paired lists of a single substitution, the source
+// glyph and the sequence or alternates of a multiple or alternate one, the
+// components and the ligature of a ligature substitution. The glyphs of all
+// rules share one store.
+struct Rule {
+  std::size_t first;  // in the store
+  std::size_t fromCount;
+  std::size_t toCount;
+};
+
+class RuleList {
+ public:
+  void add(std::span<const GlyphId> from, std::span<const GlyphId> to) {
+    rules.push_back({glyphs_.size(), from.size(), to.size()});
+    glyphs_.insert(glyphs_.end(), from.begin(), from.end());
+    glyphs_.insert(glyphs_.end(), to.begin(), to.end());
+  }
+  std::span<const GlyphId> from(const Rule &rule) const {
+    return std::span<const GlyphId>(glyphs_).subspan(rule.first, rule.fromCount);
+  }
+  std::span<const GlyphId> to(const Rule &rule) const {
+    return std::span<const GlyphId>(glyphs_).subspan(rule.first + rule.fromCount, rule.toCount);
+  }
+  GlyphId sourceGlyph(const Rule &rule) const { return glyphs_[rule.first]; }
+  // Orders the rules by source glyph, keeping the written order among rules
+  // of one source glyph.
+  void sortBySourceGlyph() {
+    std::stable_sort(rules.begin(), rules.end(),
+                     [&](const Rule &a, const Rule &b) { return sourceGlyph(a) < sourceGlyph(b); });
+  }
+
+  std::vector<Rule> rules;
+
+ private:
+  std::vector<GlyphId> glyphs_;
+};
 
 void reportDuplicates(Preprocessor &preprocessor, OpenType::Font &font, const GlyphList &duplicates) {
   if (duplicates.glyphs.empty()) return;
@@ -63,12 +137,11 @@ struct SinglePair {
   std::int16_t delta() const { return std::int16_t(std::uint16_t(to - from)); }
 };
 
-void compileSingle(const std::vector<Rule> &rules, Preprocessor &preprocessor, OpenType::Font &font,
-                   Lookup &lookup) {
+void compileSingle(const RuleList &rules, Preprocessor &preprocessor, OpenType::Font &font, Lookup &lookup) {
   std::vector<SinglePair> pairs;
-  for (const Rule &rule : rules) {
-    const auto &from = rule.left[0]->glyphs;
-    const auto &to = rule.right[0]->glyphs;
+  for (const Rule &rule : rules.rules) {
+    std::span<const GlyphId> from = rules.from(rule);
+    std::span<const GlyphId> to = rules.to(rule);
     for (std::size_t i = 0; i < from.size(); ++i) pairs.push_back({from[i], to[i]});
   }
   std::sort(pairs.begin(), pairs.end(),
@@ -110,40 +183,32 @@ void compileSingle(const std::vector<Rule> &rules, Preprocessor &preprocessor, O
   lookup.subtables.push_back(subtable);
 }
 
-GlyphId sourceGlyph(const Rule &rule) { return rule.left[0]->glyphs[0]; }
-
 // Multiple and alternate substitution: one subtable with one Sequence or
 // AlternateSet per source glyph.
-void compileMultipleOrAlternate(std::vector<Rule> rules, int type, Preprocessor &preprocessor, OpenType::Font &font,
-                                Lookup &lookup) {
-  std::stable_sort(rules.begin(), rules.end(),
-                   [](const Rule &a, const Rule &b) { return sourceGlyph(a) < sourceGlyph(b); });
-  reportDuplicates(preprocessor, font, removeRepeatedGlyphs(rules, sourceGlyph));
+void compileMultipleOrAlternate(RuleList &rules, Preprocessor &preprocessor, OpenType::Font &font, Lookup &lookup) {
+  auto sourceGlyph = [&](const Rule &rule) { return rules.sourceGlyph(rule); };
+  rules.sortBySourceGlyph();
+  reportDuplicates(preprocessor, font, removeRepeatedGlyphs(rules.rules, sourceGlyph));
 
   auto subtable = util::makeCounted<TableBlock>();
   OffsetWriter writer(subtable);
   writer.writeUInt16(1);  // SubstFormat
-  writer.writeOffset(writeCoverage(rules, sourceGlyph));
-  writer.writeUInt16(std::uint16_t(rules.size()));  // SequenceCount or AlternateSetCount
-  for (const Rule &rule : rules) {
+  writer.writeOffset(writeCoverage(rules.rules, sourceGlyph));
+  writer.writeUInt16(std::uint16_t(rules.rules.size()));  // SequenceCount or AlternateSetCount
+  for (const Rule &rule : rules.rules) {
     auto table = util::makeCounted<TableBlock>();
     OffsetWriter tableWriter(table);
-    if (type == MultipleSubstitution) {
-      tableWriter.writeUInt16(std::uint16_t(rule.right.size()));  // GlyphCount
-      for (const auto &list : rule.right) tableWriter.writeUInt16(list->glyphs[0]);
-    } else {
-      const auto &alternates = rule.right[0]->glyphs;
-      tableWriter.writeUInt16(std::uint16_t(alternates.size()));  // GlyphCount
-      for (GlyphId glyph : alternates) tableWriter.writeUInt16(glyph);
-    }
+    std::span<const GlyphId> glyphs = rules.to(rule);  // the sequence or the alternates
+    tableWriter.writeUInt16(std::uint16_t(glyphs.size()));  // GlyphCount
+    for (GlyphId glyph : glyphs) tableWriter.writeUInt16(glyph);
     writer.writeOffset(table);
   }
   lookup.subtables.push_back(subtable);
 }
 
-void compileLigatures(std::vector<Rule> rules, Lookup &lookup) {
-  std::stable_sort(rules.begin(), rules.end(),
-                   [](const Rule &a, const Rule &b) { return sourceGlyph(a) < sourceGlyph(b); });
+void compileLigatures(RuleList &rules, Lookup &lookup) {
+  rules.sortBySourceGlyph();
+  const std::vector<Rule> &sorted = rules.rules;
   auto subtable = util::makeCounted<TableBlock>();
   OffsetWriter writer(subtable);
   writer.writeUInt16(1);  // SubstFormat
@@ -154,23 +219,24 @@ void compileLigatures(std::vector<Rule> rules, Lookup &lookup) {
   OffsetWriter countField = writer;
   writer.writeUInt16(0);  // LigatureSetCount, filled in below
   std::vector<GlyphId> firstGlyphs;
-  for (std::size_t start = 0; start < rules.size();) {
+  for (std::size_t start = 0; start < sorted.size();) {
+    GlyphId firstGlyph = rules.sourceGlyph(sorted[start]);
     std::size_t end = start;
-    while (end < rules.size() && sourceGlyph(rules[end]) == sourceGlyph(rules[start])) ++end;
+    while (end < sorted.size() && rules.sourceGlyph(sorted[end]) == firstGlyph) ++end;
     auto ligatureSet = util::makeCounted<TableBlock>();
     OffsetWriter setWriter(ligatureSet);
     setWriter.writeUInt16(std::uint16_t(end - start));  // LigatureCount
     for (std::size_t i = start; i < end; ++i) {
+      std::span<const GlyphId> components = rules.from(sorted[i]);
       auto ligature = util::makeCounted<TableBlock>();
       OffsetWriter ligatureWriter(ligature);
-      ligatureWriter.writeUInt16(rules[i].right[0]->glyphs[0]);       // LigatureGlyph
-      ligatureWriter.writeUInt16(std::uint16_t(rules[i].left.size()));  // ComponentCount
-      for (std::size_t component = 1; component < rules[i].left.size(); ++component)
-        ligatureWriter.writeUInt16(rules[i].left[component]->glyphs[0]);
+      ligatureWriter.writeUInt16(rules.to(sorted[i])[0]);                // LigatureGlyph
+      ligatureWriter.writeUInt16(std::uint16_t(components.size()));  // ComponentCount
+      for (GlyphId component : components.subspan(1)) ligatureWriter.writeUInt16(component);
       setWriter.writeOffset(ligature);
     }
     writer.writeOffset(ligatureSet);
-    firstGlyphs.push_back(sourceGlyph(rules[start]));
+    firstGlyphs.push_back(firstGlyph);
     start = end;
   }
   countField.writeUInt16(std::uint16_t(firstGlyphs.size()));
@@ -182,40 +248,37 @@ void compileLigatures(std::vector<Rule> rules, Lookup &lookup) {
 
 void parseSubstitutionBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups, Lookup &lookup) {
   lookup.kind = SubstitutionLookup;
-  std::vector<Rule> rules;
+  RuleList rules;
+  RuleSide left;
+  RuleSide right;
   for (;;) {
     PreprocessorPosition position = preprocessor.position();
-    Rule rule;
-    for (util::String next = preprocessor.peek(0); next != "->" && next != ";"; next = preprocessor.peek(0))
-      rule.left.push_back(parseGlyphList(preprocessor, font, groups));
+    left.clear();
+    right.clear();
+    auto endsLeft = [](const util::String &token) { return token == "->" || token == ";"; };
+    while (!endsLeft(preprocessor.peek(0))) left.appendList(preprocessor, font, groups);
     if (preprocessor.peek(0) == "->") preprocessor.skip(1);
-    while (preprocessor.peek(0) != ";") rule.right.push_back(parseGlyphList(preprocessor, font, groups));
+    while (preprocessor.peek(0) != ";") right.appendList(preprocessor, font, groups);
     preprocessor.skip(1);
 
-    if (rule.left.empty() || rule.right.empty()) {
+    if (left.listCount() == 0 || right.listCount() == 0) {
       preprocessor.report(position) << "Glyph names expected before and after \"->\"." << std::endl;
       break;
     }
-    int type = classify(rule);
+    int type = classify(left, right);
     if (type == 0) {
       std::ostream &stream = preprocessor.report(position);
       stream << "Unknown substitution format:";
-      writeSide(stream, rule.left, font);
+      writeSide(stream, left, font);
       stream << " ->";
-      writeSide(stream, rule.right, font);
+      writeSide(stream, right, font);
       stream << "." << std::endl;
     } else {
-      if (type == AlternateSubstitution) {
-        std::vector<GlyphId> &alternates = rule.right[0]->glyphs;
-        auto source = std::find(alternates.begin(), alternates.end(), rule.left[0]->glyphs[0]);
-        if (source != alternates.end())
-          alternates.erase(source);
-        else
-          preprocessor.report(position) << "Source glyph not found in alternate list." << std::endl;
-      }
+      if (type == AlternateSubstitution && !right.removeFirst(left.glyphs()[0]))
+        preprocessor.report(position) << "Source glyph not found in alternate list." << std::endl;
       try {
         requireLookupType(position, lookup.type, type);
-        rules.push_back(std::move(rule));
+        rules.add(left.glyphs(), right.glyphs());
       } catch (const PreprocessorPosition &) {
         // Reported; the rule is dropped and reading goes on.
       }
@@ -223,17 +286,17 @@ void parseSubstitutionBody(Preprocessor &preprocessor, OpenType::Font &font, Gro
     if (preprocessor.next() == "}") break;
   }
 
-  if (rules.empty()) return;
+  if (rules.rules.empty()) return;
   switch (lookup.type) {
     case SingleSubstitution:
       compileSingle(rules, preprocessor, font, lookup);
       break;
     case MultipleSubstitution:
     case AlternateSubstitution:
-      compileMultipleOrAlternate(std::move(rules), lookup.type, preprocessor, font, lookup);
+      compileMultipleOrAlternate(rules, preprocessor, font, lookup);
       break;
     case LigatureSubstitution:
-      compileLigatures(std::move(rules), lookup);
+      compileLigatures(rules, lookup);
       break;
   }
 }

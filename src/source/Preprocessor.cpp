@@ -2,14 +2,19 @@
 
 #include <fstream>
 #include <iostream>
-#include <iterator>
 
 Preprocessor::Preprocessor(const util::String &fileName, int errorLimit)
     : fileName_(fileName), errorLimit_(errorLimit) {
   // The whole source is read at once; the lexer then walks it byte by byte.
   std::ifstream stream(fileName_.toStdString(), std::ios::binary);
   if (!stream) throw util::String("Error: couldn't open file.");
-  source_.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+  constexpr std::size_t chunk = 1 << 16;
+  for (std::size_t size = 0; stream;) {
+    source_.resize(size + chunk);
+    stream.read(source_.data() + size, std::streamsize(chunk));
+    size += std::size_t(stream.gcount());
+    source_.resize(size);
+  }
   if (stream.bad()) throw util::String("Error: couldn't open file.");
 
   for (int c = 'A'; c <= 'Z'; ++c) addToClass(c, CharacterClass(IdentifierStart | IdentifierContinue | NumberContinue));
@@ -30,30 +35,40 @@ void Preprocessor::handleOption(const util::String &name, const util::String &,
 
 std::ostream &Preprocessor::diagnosticStream() { return std::cout; }
 
+// Characters read again after a put-back were counted the first time.
+void Preprocessor::consumeTo(std::size_t end) {
+  offset_ = end;
+  if (countedEnd_ >= end) return;
+  int line = line_;
+  int column = column_;
+  for (std::size_t i = countedEnd_; i < end; ++i) {
+    unsigned char character = static_cast<unsigned char>(source_[i]);
+    if (character == '\n') {
+      ++line;
+      column = 1;
+    } else if (character == '\t') {
+      column += 4;
+    } else {
+      ++column;
+    }
+  }
+  line_ = line;
+  column_ = column;
+  countedEnd_ = end;
+}
+
 // Character 0 stands for the end of input; a NUL byte in the file reads as it
-// too. Characters read again after a put-back were counted the first time.
+// too.
 unsigned char Preprocessor::readCharacter() {
   if (offset_ >= source_.size()) return 0;
-  unsigned char character = static_cast<unsigned char>(source_[offset_++]);
-  if (putBackCount_ > 0) {
-    --putBackCount_;
-    return character;
-  }
-  if (character == '\n') {
-    ++line_;
-    column_ = 1;
-  } else if (character == '\t') {
-    column_ += 4;
-  } else {
-    ++column_;
-  }
+  unsigned char character = static_cast<unsigned char>(source_[offset_]);
+  consumeTo(offset_ + 1);
   return character;
 }
 
 void Preprocessor::putBack(unsigned char character) {
   if (character == 0) return;
   --offset_;
-  ++putBackCount_;
 }
 
 unsigned char Preprocessor::peekCharacter() const {
@@ -62,12 +77,14 @@ unsigned char Preprocessor::peekCharacter() const {
 
 void Preprocessor::skipWhiteSpaceAndComments() {
   for (;;) {
-    unsigned char character;
-    do character = readCharacter();
-    while (isWhiteSpace(character));
-    putBack(character);
-
-    character = readCharacter();
+    std::size_t end = offset_;
+    while (end < source_.size() && isWhiteSpace(static_cast<unsigned char>(source_[end]))) ++end;
+    consumeTo(end);
+    // The first other character is read and, unless it opens a comment, left
+    // to be read again: it counts for the position. A NUL byte there is
+    // consumed and the character after it taken instead.
+    unsigned char character = readCharacter();
+    if (character == 0) character = readCharacter();
     if (character != '/') {
       putBack(character);
       return;
@@ -114,26 +131,37 @@ bool Preprocessor::readToken() {
     std::size_t first = offset_ - 1;
     if (inClass(character, IdentifierStart) || inClass(character, NumberStart)) {
       CharacterClass continuing = inClass(character, IdentifierStart) ? IdentifierContinue : NumberContinue;
-      // A NUL byte ends the token and is consumed with it.
-      std::size_t end;
-      unsigned char following;
-      do {
-        end = offset_;
-        following = readCharacter();
-      } while (following != 0 && inClass(following, continuing));
-      putBack(following);
-      queue_.push_back(Token{util::String(source_.data() + first, end - first), start});
+      std::size_t end = offset_;
+      while (end < source_.size() && source_[end] != 0 && inClass(static_cast<unsigned char>(source_[end]), continuing))
+        ++end;
+      consumeTo(end);
+      // The character after the token is read and left, except that a NUL byte
+      // ending the token is consumed with it.
+      putBack(readCharacter());
+      queue_.push_back(Token{util::String(source_.data() + first, end - first), std::move(start)});
       return true;
     }
+    std::size_t length = 1;
     if (inClass(character, CompoundSymbolStart) &&
         isCompoundSymbol(static_cast<char>(character), static_cast<char>(peekCharacter()))) {
       readCharacter();
-      queue_.push_back(Token{util::String(source_.data() + first, 2), start});
-      return true;
+      length = 2;
     }
-    queue_.push_back(Token{util::String(source_.data() + first, 1), start});
+    queue_.push_back(Token{symbolText(first, length), std::move(start)});
     return true;
   }
+}
+
+const util::String &Preprocessor::symbolText(std::size_t first, std::size_t length) {
+  std::string_view text(source_.data() + first, length);
+  if (length == 1) {
+    util::String &shared = characterSymbols_[static_cast<unsigned char>(text[0])];
+    if (shared.empty()) shared = util::String(text);
+    return shared;
+  }
+  for (const util::String &shared : compoundSymbols_)
+    if (shared.view() == text) return shared;
+  return compoundSymbols_.emplace_back(text);
 }
 
 void Preprocessor::readDirectiveLine(const PreprocessorPosition &position) {
@@ -183,9 +211,18 @@ void Preprocessor::readDirectiveLine(const PreprocessorPosition &position) {
   handleOption(name, util::String(value.data(), length), position);
 }
 
-util::String Preprocessor::peek(std::size_t n) {
+namespace {
+const util::String endOfInput;
+}
+
+const util::String &Preprocessor::peek(std::size_t n) {
+  // Most look-ahead is of the next token, which needs no count of the queue.
+  if (n == 0) {
+    if (queue_.empty() && !readToken()) return endOfInput;
+    return queue_.front().text;
+  }
   while (queue_.size() <= n)
-    if (!readToken()) return util::String();
+    if (!readToken()) return endOfInput;
   return queue_[n].text;
 }
 

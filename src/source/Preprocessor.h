@@ -4,6 +4,7 @@
 #include <deque>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "util/String.h"
 
@@ -47,8 +48,9 @@ class Preprocessor {
   virtual std::ostream &diagnosticStream();
 
   // The text of the n-th token ahead (0 is the next one); empty when the
-  // input ends first. Consumes nothing.
-  util::String peek(std::size_t n = 0);
+  // input ends first. Consumes nothing; the reference holds until the token
+  // is consumed.
+  const util::String &peek(std::size_t n = 0);
   // Consumes the next token and returns its text; empty at the end.
   util::String next();
   // Drops n tokens that have been peeked.
@@ -85,6 +87,8 @@ class Preprocessor {
     return character == ' ' || character == '\t' || character == '\n' || character == '\r';
   }
 
+  // Moves the reading point to the offset, counting lines and columns.
+  void consumeTo(std::size_t end);
   unsigned char readCharacter();
   void putBack(unsigned char character);
   unsigned char peekCharacter() const;
@@ -92,11 +96,15 @@ class Preprocessor {
   bool readToken();
   void readDirectiveLine(const PreprocessorPosition &position);
   PreprocessorPosition readingPoint() const;
+  // The text of a symbol token: one shared string per distinct symbol.
+  const util::String &symbolText(std::size_t first, std::size_t length);
 
   util::String fileName_;
   std::string source_;
+  // The next character to read, and the end of those counted in line_ and
+  // column_, which is further on after a put-back.
   std::size_t offset_ = 0;
-  std::size_t putBackCount_ = 0;
+  std::size_t countedEnd_ = 0;
   int line_ = 1;
   int column_ = 1;
   int errorLimit_;
@@ -104,4 +112,8 @@ class Preprocessor {
   int warningCount_ = 0;
   std::deque<Token> queue_;
   unsigned char classes_[256] = {};
+  // Symbols recur on every line, so their texts are made once: one-character
+  // symbols by byte, compound ones in the order met.
+  util::String characterSymbols_[256];
+  std::vector<util::String> compoundSymbols_;
 };

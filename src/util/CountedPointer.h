@@ -1,21 +1,31 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <utility>
 
 namespace util {
 
 namespace detail {
+// The count of an object and how to destroy it. The record's memory comes
+// from operator new, alone or, for objects made by makeCounted, together
+// with the object that follows it.
 struct CountedRecord {
   long count;
   void (*destroy)(void *object);
   void *object;
 };
+
+template <class T>
+struct CountedBlock {
+  CountedRecord record;
+  alignas(T) unsigned char storage[sizeof(T)];
+};
 }  // namespace detail
 
-// A counted reference. The count lives in a small record allocated apart from
-// the object; the object is destroyed through its virtual destructor when the
-// last reference goes. The program is single-threaded, so the count is plain.
+// A counted reference. The count lives in a record beside the object; the
+// object is destroyed through its virtual destructor when the last reference
+// goes. The program is single-threaded, so the count is plain.
 template <class T>
 class CountedPointer {
   template <class U>
@@ -31,7 +41,7 @@ class CountedPointer {
   explicit CountedPointer(T *object) {
     if (object == nullptr) return;
     try {
-      record_ = new Record{1, &destroyObject<T>, object};
+      record_ = new (::operator new(sizeof(Record))) Record{1, &deleteObject<T>, object};
     } catch (...) {
       delete object;
       throw;
@@ -97,9 +107,17 @@ class CountedPointer {
 
  private:
   template <class U>
-  static void destroyObject(void *object) {
+  static void deleteObject(void *object) {
     delete static_cast<U *>(object);
   }
+  // For objects living in a CountedBlock, whose memory goes with the record.
+  template <class U>
+  static void destroyInPlace(void *object) {
+    static_cast<U *>(object)->~U();
+  }
+
+  template <class U, class... Args>
+  friend CountedPointer<U> makeCounted(Args &&...args);
 
   void retain() noexcept {
     if (record_) ++record_->count;
@@ -107,7 +125,7 @@ class CountedPointer {
   void release() noexcept {
     if (record_ && --record_->count == 0) {
       record_->destroy(record_->object);
-      delete record_;
+      ::operator delete(record_);
     }
   }
 
@@ -115,9 +133,23 @@ class CountedPointer {
   T *pointer_ = nullptr;
 };
 
+// Makes the object and its record in one allocation.
 template <class T, class... Args>
 CountedPointer<T> makeCounted(Args &&...args) {
-  return CountedPointer<T>(new T(std::forward<Args>(args)...));
+  static_assert(alignof(detail::CountedBlock<T>) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  auto *block = new (::operator new(sizeof(detail::CountedBlock<T>))) detail::CountedBlock<T>;
+  T *object;
+  try {
+    object = new (block->storage) T(std::forward<Args>(args)...);
+  } catch (...) {
+    ::operator delete(block);
+    throw;
+  }
+  block->record = {1, &CountedPointer<T>::template destroyInPlace<T>, object};
+  CountedPointer<T> result;
+  result.record_ = &block->record;
+  result.pointer_ = object;
+  return result;
 }
 
 }  // namespace util

@@ -18,17 +18,6 @@ String::String(const char *bytes, std::size_t length) {
   record_->length = length;
 }
 
-String::String(const String &other) noexcept : record_(other.record_) {
-  if (record_) ++record_->count;
-}
-
-String &String::operator=(const String &other) noexcept {
-  if (other.record_) ++other.record_->count;
-  release();
-  record_ = other.record_;
-  return *this;
-}
-
 String &String::operator=(String &&other) noexcept {
   if (this != &other) {
     release();
@@ -36,11 +25,6 @@ String &String::operator=(String &&other) noexcept {
     other.record_ = nullptr;
   }
   return *this;
-}
-
-void String::release() noexcept {
-  if (record_ && --record_->count == 0) std::free(record_);
-  record_ = nullptr;
 }
 
 // Below 128 bytes capacities are multiples of 8, from 128 on multiples of 64.

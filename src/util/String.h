@@ -3,6 +3,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -22,9 +23,18 @@ class String {
   String(std::string_view text);  // NOLINT
   String(const std::string &text) : String(std::string_view(text)) {}  // NOLINT
 
-  String(const String &other) noexcept;
+  // Copies share the record; they are taken and dropped for every token, so
+  // the counting stays inline.
+  String(const String &other) noexcept : record_(other.record_) {
+    if (record_) ++record_->count;
+  }
   String(String &&other) noexcept : record_(other.record_) { other.record_ = nullptr; }
-  String &operator=(const String &other) noexcept;
+  String &operator=(const String &other) noexcept {
+    if (other.record_) ++other.record_->count;
+    release();
+    record_ = other.record_;
+    return *this;
+  }
   String &operator=(String &&other) noexcept;
   ~String() { release(); }
 
@@ -68,6 +78,10 @@ class String {
   }
 
   friend bool operator==(const String &a, const String &b) noexcept { return a.view() == b.view(); }
+  // Comparing with a literal builds no String; a null pointer is the empty string.
+  friend bool operator==(const String &a, const char *b) noexcept {
+    return a.view() == std::string_view(b ? b : "");
+  }
   friend std::strong_ordering operator<=>(const String &a, const String &b) noexcept;
 
   friend String operator+(String a, const String &b) { return std::move(a += b); }
@@ -85,7 +99,10 @@ class String {
   static char *bytesOf(Record *record) noexcept { return reinterpret_cast<char *>(record + 1); }
   static Record *allocate(std::size_t capacity);
   static std::size_t roundCapacity(std::size_t capacity);
-  void release() noexcept;
+  void release() noexcept {
+    if (record_ && --record_->count == 0) std::free(record_);
+    record_ = nullptr;
+  }
   // Gives this handle an unshared record that can hold newLength bytes.
   void prepareForWrite(std::size_t newLength);
 

@@ -41,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"GroupMinusList", "[@caps - [B]]", "[ A C ]", "", ""},
         ListCase{"GroupMinusAbsentGlyph", "[@caps - a]", "[ A B C ]", "", ""},
         ListCase{"DifferenceRemovesOneOccurrence", "[[a a b] - a]", "[ a b ]", "", ""},
+        ListCase{"NestedDifferenceKeepsTheGlyphsBeforeIt", "[c [b a] - a d]", "[ c b d ]", "", ""},
         ListCase{"DifferenceOutsideBracketsIsLeftToTheCaller", "@caps - B", "[ A B C ]", "-", ""},
         ListCase{"UnknownEndOfRangeIsNamed", "[a - zz] ;", "[ ]", ";",
                  "file.ot(l.2 c.2): error: Glyph \"zz\" not found.\n"},

@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                          "0001 (0001 0003 000A 0014 001E) 0003 (0002 0004 0005) (0002 0006 0007) "
                          "(0003 0001 0002 0003)",
                          ""},
+        SubstitutionCase{"OneGlyphListsMakeASequence", "sub g5 -> [g1] [g2 - g2] g3 ;", 2,
+                         "0001 (0001 0001 0005) 0001 (0003 0001 0002 0003)", ""},
         SubstitutionCase{"RepeatedSourceGlyphKeepsTheFirstSequence", "sub g10 -> g1 g2 ; sub g10 -> g3 g4 ;", 2,
                          "0001 (0001 0001 000A) 0001 (0002 0001 0002)",
                          "file.ot(l.1 c.51): error: Duplicate glyphs in input range: [ g10 ]\n"},
@@ -136,6 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                          "0001 (0001 0002 0002 0006) 0002 (0001 (0016 0002 0003)) "
                          "(0003 (0014 0003 0006 0009) (0015 0002 0006) (0017 0002 0009))",
                          ""},
+        SubstitutionCase{"OneGlyphListsAreComponents", "sub [g1] [g2 - g2] -> [g3] ;", 4,
+                         "0001 (0001 0001 0001) 0001 (0001 (0003 0002 0002))", ""},
         SubstitutionCase{"RepeatedLigaturesAreAllKept", "sub g1 g2 -> g3 ; sub g1 g2 -> g4 ;", 4,
                          "0001 (0001 0001 0001) 0001 (0002 (0003 0002 0002) (0004 0002 0002))", ""}),
     [](const testing::TestParamInfo<SubstitutionCase> &info) { return info.param.name; });

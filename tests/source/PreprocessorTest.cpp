@@ -37,6 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"CarriageReturnIsWhiteSpaceAndAColumn", "a\r\nb\rc", "a@1:2 b@2:2 c@2:4"},
         LexCase{"HighBytesAreSingleCharacterTokens", "\x80\xff" "a\xe9", "\x80@1:2 \xff@1:3 a@1:4 \xe9@1:5"},
         LexCase{"NulSeparatesTokens", std::string("ab\0cd", 5), "ab@1:2 cd@1:5"},
+        LexCase{"NulAfterWhiteSpaceIsConsumedWithIt", std::string("a \0b", 4), "a@1:2 b@1:5"},
+        LexCase{"NulBeforeACommentIsConsumedWithIt", std::string("a\n\0/* c */b", 12), "a@1:2 b@2:10"},
         LexCase{"EmptyFile", "", ""},
         LexCase{"OnlyCommentsAndDirectives", "// c\n#output \"o.ttf\"\n/* c */ ", ""},
         LexCase{"UnterminatedBlockComment", "a /* b", "a@1:2"},
@@ -46,7 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Preprocessor, LooksAheadWithoutConsuming) {
   SourceFixture fixture("one two three");
   Preprocessor &source = fixture.preprocessor;
+  const util::String &first = source.peek(0);
   EXPECT_EQ(source.peek(2), util::String("three"));
+  EXPECT_EQ(first, "one");  // reading ahead keeps the queued tokens in place
   EXPECT_EQ(source.peek(0), util::String("one"));
   EXPECT_EQ(source.peek(3), util::String());
   source.skip(2);

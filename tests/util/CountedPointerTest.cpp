@@ -14,6 +14,10 @@ struct Derived : Base {
   int *destroyed;
 };
 
+struct Refused {
+  Refused() { throw 1; }
+};
+
 }  // namespace
 
 TEST(CountedPointer, DestroysThroughTheBaseWhenTheLastReferenceGoes) {
@@ -42,3 +46,26 @@ TEST(CountedPointer, EmptyReferencesHoldNoRecord) {
   EXPECT_TRUE(empty == nullptr);
   EXPECT_FALSE(empty.dynamicCast<Derived>());
 }
+
+TEST(CountedPointer, MadeAndAdoptedObjectsAreDestroyedOnceThroughAnyReference) {
+  using Make = util::CountedPointer<Base> (*)(int *);
+  const Make makes[] = {
+      [](int *destroyed) { return util::CountedPointer<Base>(util::makeCounted<Derived>(destroyed)); },
+      [](int *destroyed) { return util::CountedPointer<Base>(new Derived(destroyed)); },
+  };
+  for (Make make : makes) {
+    int destroyed = 0;
+    {
+      util::CountedPointer<Base> base = make(&destroyed);
+      util::CountedPointer<Derived> derived = base.dynamicCast<Derived>();
+      base.reset();
+      EXPECT_EQ(destroyed, 0);
+      EXPECT_EQ(derived.useCount(), 1);
+    }
+    EXPECT_EQ(destroyed, 1);
+  }
+}
+
+// The memory made for the object goes with the exception; the sanitizer
+// build reports it otherwise.
+TEST(CountedPointer, AThrowingConstructorLeaksNothing) { EXPECT_THROW(util::makeCounted<Refused>(), int); }

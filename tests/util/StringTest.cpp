@@ -65,6 +65,17 @@ TEST(String, OrdersBytewiseUnsignedWithProperPrefixFirst) {
   EXPECT_NE(String("a"), String("a\0", 2));
 }
 
+TEST(String, EqualsCStringsByTheirBytes) {
+  EXPECT_TRUE(String("ab") == "ab");
+  EXPECT_TRUE("ab" == String("ab"));
+  EXPECT_FALSE(String("ab") == "abc");
+  EXPECT_FALSE(String("abc") == "ab");
+  EXPECT_FALSE(String("a\0", 2) == "a");  // the length counts, not the first NUL
+  EXPECT_TRUE(String() == "");
+  EXPECT_TRUE(String() == static_cast<const char *>(nullptr));
+  EXPECT_TRUE(String("x") != "y");
+}
+
 TEST(String, ConvertsNumbers) {
   struct Case {
     long long value;
