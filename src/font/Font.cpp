@@ -157,6 +157,9 @@ void Font::extractGlyphs() {
 
   const std::vector<std::uint32_t> &offsets = loca->offsets();
   std::size_t count = offsets.empty() ? 0 : offsets.size() - 1;
+  GlyphRecords::ScanReport report = records_.scan(offsets);
+  // Reported glyph by glyph, as if each record were read after its name.
+  std::size_t gap = 0;
   names_.clear();
   names_.reserve(count);
   metrics_.clear();
@@ -165,9 +168,9 @@ void Font::extractGlyphs() {
     GlyphId id = GlyphId(i);
     names_.push_back(post->glyphName(id));
     metrics_.push_back(hmtx->metric(id));
-    records_.scan(id, offsets[i], offsets[i + 1], [this](util::String message) {
-      warning(util::makeCounted<Exception>(std::move(message)));
-    });
+    if (report.failure && report.failedGlyph == id) std::rethrow_exception(report.failure);
+    if (gap < report.gaps.size() && report.gaps[gap].first == id)
+      warning(util::makeCounted<Exception>(std::move(report.gaps[gap++].second)));
   }
   glyphs_.assign(count, util::CountedPointer<Glyph>());
   glyphsExtracted_ = true;

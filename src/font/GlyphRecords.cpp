@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "font/Glyph.h"
 #include "font/GlyphComponent.h"
@@ -35,43 +37,117 @@ void include(BoundingBox &range, bool &hasPoints, const BoundingBox &other, std:
 
 }  // namespace
 
-std::uint32_t GlyphRecords::scanRecord(GlyphId id, std::uint32_t start, std::uint32_t end) {
+GlyphRecords::ScanReport GlyphRecords::scan(const std::vector<std::uint32_t> &offsets) {
+  std::size_t count = offsets.empty() ? 0 : offsets.size() - 1;
+  Part parts[2];
+  // Split where half the data has passed; a small font is not worth a thread.
+  std::size_t split = count;
+  if (count >= 512 && glyf_) {
+    std::uint32_t half = glyf_->size() / 2;
+    split = 1;
+    while (split + 1 < count && offsets[split] < half) ++split;
+  }
+  std::thread worker;
+  if (split < count) {
+    try {
+      // The second half reads its own copy of the data, so that the threads
+      // share no counted reference, and builds its exceptions in a copy of
+      // this thread's context.
+      const Block *data = glyf_.get();
+      worker = std::thread([data, &offsets, split, count, &second = parts[1],
+                            context = InheritedContext()]() mutable {
+        context.install();
+        try {
+          auto copy = util::makeCounted<Block>(data->bytes(), data->size());
+          scanPart(copy, offsets, split, count, second);
+        } catch (...) {
+          second.report.failure = std::current_exception();
+          second.report.failedGlyph = GlyphId(split);
+        }
+      });
+    } catch (const std::system_error &) {
+      split = count;
+    }
+  }
+  scanPart(glyf_, offsets, 0, split, parts[0]);
+  if (worker.joinable()) worker.join();
+
+  glyphs_ = std::move(parts[0].glyphs);
+  components_ = std::move(parts[0].components);
+  ScanReport report = std::move(parts[0].report);
+  if (report.failure || split == count) return report;
+  for (Scanned &scanned : parts[1].glyphs) scanned.firstComponent += std::uint32_t(components_.size());
+  glyphs_.insert(glyphs_.end(), parts[1].glyphs.begin(), parts[1].glyphs.end());
+  components_.insert(components_.end(), parts[1].components.begin(), parts[1].components.end());
+  for (auto &gap : parts[1].report.gaps) report.gaps.push_back(std::move(gap));
+  report.failure = parts[1].report.failure;
+  report.failedGlyph = parts[1].report.failedGlyph;
+  return report;
+}
+
+void GlyphRecords::scanPart(const util::CountedPointer<Block> &glyf,
+                            const std::vector<std::uint32_t> &offsets, std::size_t first,
+                            std::size_t last, Part &part) noexcept {
+  GlyphId id = GlyphId(first);
+  try {
+    SimpleGlyphRecord record;
+    part.glyphs.reserve(last - first);
+    for (std::size_t i = first; i < last; ++i) {
+      id = GlyphId(i);
+      std::uint32_t end = offsets[i + 1];
+      std::uint32_t position = scanRecord(glyf, id, offsets[i], end, part, record);
+      if (position > end)
+        throw Exception("Overlapping glyph data in glyph " + util::String::number(id));
+      // Up to three bytes of padding after a glyph are expected.
+      if (((std::uint64_t(position) + 3) & ~std::uint64_t(3)) < end)
+        part.report.gaps.emplace_back(
+            id, "Gap between glyph data positions in glyph " + util::String::number(id));
+    }
+  } catch (...) {
+    part.report.failure = std::current_exception();
+    part.report.failedGlyph = id;
+  }
+}
+
+std::uint32_t GlyphRecords::scanRecord(const util::CountedPointer<Block> &glyf, GlyphId id,
+                                       std::uint32_t start, std::uint32_t end, Part &part,
+                                       SimpleGlyphRecord &record) {
   Scanned scanned;
   scanned.start = start;
   if (start == end) {
     scanned.canonical = true;
-    glyphs_.push_back(scanned);
+    part.glyphs.push_back(scanned);
     return end;
   }
-  BlockReader reader(glyf_, start);
+  BlockReader reader(glyf, start);
   std::int16_t numberOfContours = reader.readInt16();
   if (numberOfContours > 0) {
-    record_.decode(reader, numberOfContours);
+    record.decode(reader, numberOfContours);
     scanned.kind = Kind::simple;
-    scanned.canonical = record_.canonical;
+    scanned.canonical = record.canonical;
     scanned.contourCount = std::uint16_t(numberOfContours);
-    scanned.pointCount = std::uint16_t(record_.points.size());
-    scanned.instructionSize = record_.instructionLength;
-    scanned.box = outlineExactBox(record_.points, record_.contourEnds);
-    scanned.pointRange = record_.pointRange;
+    scanned.pointCount = std::uint16_t(record.points.size());
+    scanned.instructionSize = record.instructionLength;
+    scanned.box = outlineExactBox(record.points, record.contourEnds);
+    scanned.pointRange = record.pointRange;
   } else if (numberOfContours == -1) {
     using namespace ComponentFlags;
     scanned.kind = Kind::composite;
     scanned.canonical = true;
-    scanned.firstComponent = std::uint32_t(components_.size());
+    scanned.firstComponent = std::uint32_t(part.components.size());
     for (int i = 0; i < 4; ++i) reader.readInt16();  // the stored box
     ComponentRecord component;
     do {
       component = readComponentRecord(reader);
       bool byOffset = (component.flags & ARGS_ARE_XY_VALUES) && component.transform.isIdentity();
-      components_.push_back({component.glyphId, std::int16_t(component.argument1),
+      part.components.push_back({component.glyphId, std::int16_t(component.argument1),
                              std::int16_t(component.argument2), byOffset});
       bool last = !(component.flags & MORE_COMPONENTS);
       std::uint16_t compositeFlags =
           !last ? MORE_COMPONENTS : component.flags & WE_HAVE_INSTRUCTIONS;
       if (component.flags != component.canonicalFlags(compositeFlags)) scanned.canonical = false;
     } while (component.flags & MORE_COMPONENTS);
-    std::size_t count = components_.size() - scanned.firstComponent;
+    std::size_t count = part.components.size() - scanned.firstComponent;
     if (count > 0xFFFF) scanned.canonical = false;
     scanned.componentCount = std::uint16_t(count);
     if (component.flags & WE_HAVE_INSTRUCTIONS) {
@@ -83,7 +159,7 @@ std::uint32_t GlyphRecords::scanRecord(GlyphId id, std::uint32_t start, std::uin
                     util::String::number(numberOfContours));
   }
   scanned.length = reader.position() - start;
-  glyphs_.push_back(scanned);
+  part.glyphs.push_back(scanned);
   return reader.position();
 }
 

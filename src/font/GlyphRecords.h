@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <utility>
 #include <vector>
 
 #include "font/ContourList.h"
@@ -23,18 +25,19 @@ class GlyphRecords {
   GlyphRecords() noexcept = default;
   explicit GlyphRecords(util::CountedPointer<Block> glyf) noexcept : glyf_(std::move(glyf)) {}
 
-  // Checks the record of the next glyph, between the given glyf offsets,
-  // with the messages of the glyph decoders; `warning` gets the gap
-  // message. The font context is the caller's.
-  template <class Warn>
-  void scan(GlyphId id, std::uint32_t start, std::uint32_t end, Warn &&warning) {
-    std::uint32_t position = scanRecord(id, start, end);
-    if (position > end)
-      throw Exception("Overlapping glyph data in glyph " + util::String::number(id));
-    // Up to three bytes of padding after a glyph are expected.
-    if (((std::uint64_t(position) + 3) & ~std::uint64_t(3)) < end)
-      warning("Gap between glyph data positions in glyph " + util::String::number(id));
-  }
+  // What checking the records found, for the caller to report in glyph
+  // order: the gaps after records, and the first record that failed.
+  struct ScanReport {
+    std::vector<std::pair<GlyphId, util::String>> gaps;
+    std::exception_ptr failure;
+    GlyphId failedGlyph = 0;
+  };
+
+  // Checks and measures the records of all glyphs, given the n + 1 glyf
+  // offsets of n glyphs, with the messages of the glyph decoders; exceptions
+  // carry the calling thread's context. Records stop at the first failure.
+  // A large font is checked in two halves, one of them on a second thread.
+  ScanReport scan(const std::vector<std::uint32_t> &offsets);
 
   std::size_t size() const noexcept { return glyphs_.size(); }
   // A reader at the record of a scanned glyph with a record, standing at its
@@ -102,15 +105,28 @@ class GlyphRecords {
     std::uint16_t depth = 0;
   };
 
+  // The records of a range of glyphs, checked on their own.
+  struct Part {
+    std::vector<Scanned> glyphs;
+    std::vector<Component> components;
+    ScanReport report;
+  };
+
+  // Checks the records of glyphs first to last - 1 in glyf; stops at the
+  // first that fails.
+  static void scanPart(const util::CountedPointer<Block> &glyf,
+                       const std::vector<std::uint32_t> &offsets, std::size_t first,
+                       std::size_t last, Part &part) noexcept;
   // Returns the position after the record.
-  std::uint32_t scanRecord(GlyphId id, std::uint32_t start, std::uint32_t end);
+  static std::uint32_t scanRecord(const util::CountedPointer<Block> &glyf, GlyphId id,
+                                  std::uint32_t start, std::uint32_t end, Part &part,
+                                  SimpleGlyphRecord &record);
   void resolve(GlyphId id, int depth);
 
   util::CountedPointer<Block> glyf_;
   std::vector<Scanned> glyphs_;
   std::vector<Component> components_;
   std::vector<Outline> outlines_;
-  SimpleGlyphRecord record_;
 };
 
 }  // namespace OpenType

@@ -8,15 +8,25 @@ namespace OpenType {
 
 namespace {
 
-// Process-wide; the program is single-threaded.
+// One pair of stacks per thread; a thread working for another one starts
+// from a copy of its stacks (InheritedContext).
 std::vector<util::String> &fontContext() {
-  static std::vector<util::String> stack;
+  static thread_local std::vector<util::String> stack;
   return stack;
 }
 
 std::vector<util::String> &activities() {
-  static std::vector<util::String> stack;
+  static thread_local std::vector<util::String> stack;
   return stack;
+}
+
+// A copy that shares no record with the original, so that another thread
+// may hold it.
+std::vector<util::String> unsharedCopy(const std::vector<util::String> &lines) {
+  std::vector<util::String> copy;
+  copy.reserve(lines.size());
+  for (const util::String &line : lines) copy.emplace_back(line.view());
+  return copy;
 }
 
 }  // namespace
@@ -60,5 +70,15 @@ FontContextGuard::~FontContextGuard() { fontContext().pop_back(); }
 ActivityGuard::ActivityGuard(util::String activity) { activities().push_back(std::move(activity)); }
 
 ActivityGuard::~ActivityGuard() { activities().pop_back(); }
+
+InheritedContext::InheritedContext()
+    : fonts_(unsharedCopy(fontContext())), activities_(unsharedCopy(activities())) {}
+
+InheritedContext::~InheritedContext() = default;
+
+void InheritedContext::install() {
+  fontContext() = std::move(fonts_);
+  activities() = std::move(activities_);
+}
 
 }  // namespace OpenType

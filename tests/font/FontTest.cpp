@@ -186,3 +186,37 @@ TEST(MalformedGlyphData, AFontWithoutLocaIsReadButHasNoGlyphs) {
             file.context() +
                 ", extracting glyph data, extracting 'loca' table: No 'loca' table was found.");
 }
+
+// A font of many glyphs is checked in two halves at once; what they find is
+// still reported glyph by glyph, up to the first glyph that fails, with the
+// context of the font.
+TEST(MalformedGlyphData, LargeFontsReportInGlyphOrder) {
+  struct Case {
+    const char *name;
+    std::vector<std::size_t> gaps;
+    std::size_t failing;  // 0 for none
+    std::vector<std::size_t> reported;
+  } cases[] = {
+      {"gaps in both halves", {40, 700}, 0, {40, 700}},
+      {"a failure in the second half after gaps in both", {40, 700}, 750, {40, 700}},
+      {"a failure in the first half before a gap in the second", {40, 700}, 300, {40}},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> records(800, squareGlyph());
+    records[0] = "";
+    for (std::size_t id : c.gaps) records[id] += std::string(4, '\0');
+    if (c.failing) records[c.failing] = fixture::bytes("0000 0000 0000 0000 0000");
+    auto file = GlyphFontFile::withRecords(records);
+    std::string error = errorText([&] { file.font.glyph(0); });
+    std::string prefix = file.context() + ", extracting glyph data: ";
+    EXPECT_EQ(error, c.failing ? prefix + "Invalid number of contours in glyph " +
+                                     std::to_string(c.failing) + ": 0."
+                               : "(no exception)")
+        << c.name;
+    std::vector<std::string> expected;
+    for (std::size_t id : c.reported)
+      expected.push_back(prefix + "Gap between glyph data positions in glyph " +
+                         std::to_string(id) + ".");
+    EXPECT_EQ(file.font.warnings, expected) << c.name;
+  }
+}
