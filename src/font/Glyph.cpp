@@ -341,7 +341,8 @@ void SimpleGlyph::write(BlockWriter &writer) {
 
 // SimpleGlyphRecord
 
-void SimpleGlyphRecord::decode(BlockReader &reader, std::int16_t numberOfContours) {
+void SimpleGlyphRecord::decode(BlockReader &reader, std::int16_t numberOfContours,
+                               bool withPoints) {
   const std::uint32_t recordStart = reader.position() - 2;
   storedBox.xMin = reader.readInt16();
   storedBox.yMin = reader.readInt16();
@@ -400,9 +401,15 @@ void SimpleGlyphRecord::decode(BlockReader &reader, std::int16_t numberOfContour
     i += copies;
   }
 
+  reader.skip(std::uint32_t(p - start));
+  if (!withPoints && coordinateBytes <= std::size_t(end - p)) {
+    reader.skip(std::uint32_t(coordinateBytes));
+    points.clear();
+    length = reader.position() - recordStart;
+    return;
+  }
   points.resize(count);
   std::span<GlyphPoint> pointSpan(points);
-  reader.skip(std::uint32_t(p - start));
   if (coordinateBytes <= std::size_t(end - p)) {
     // All coordinates are there: decode them without checking every read.
     p = decodeCoordinates<&GlyphPoint::x, false>(p, flags, pointSpan, X_SHORT_VECTOR,

@@ -37,8 +37,10 @@ struct SimpleGlyphRecord {
   bool canonical = false;
 
   // Decodes the rest of a record; the reader stands after numberOfContours.
-  // Fails as the glyph decoder does.
-  void decode(BlockReader &reader, std::int16_t numberOfContours);
+  // Fails as the glyph decoder does. Without points it only checks the
+  // record and finds its length; points, pointRange and canonical are then
+  // not set.
+  void decode(BlockReader &reader, std::int16_t numberOfContours, bool withPoints = true);
 };
 
 // Reports a glyph's advance, bearings and extent to hhea: only the advance

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <system_error>
-#include <thread>
 
 #include "font/Glyph.h"
 #include "font/GlyphComponent.h"
@@ -37,117 +37,132 @@ void include(BoundingBox &range, bool &hasPoints, const BoundingBox &other, std:
 
 }  // namespace
 
-GlyphRecords::ScanReport GlyphRecords::scan(const std::vector<std::uint32_t> &offsets) {
-  std::size_t count = offsets.empty() ? 0 : offsets.size() - 1;
-  Part parts[2];
-  // Split where half the data has passed; a small font is not worth a thread.
-  std::size_t split = count;
-  if (count >= 512 && glyf_) {
-    std::uint32_t half = glyf_->size() / 2;
-    split = 1;
-    while (split + 1 < count && offsets[split] < half) ++split;
-  }
-  std::thread worker;
-  if (split < count) {
-    try {
-      // The second half reads its own copy of the data, so that the threads
-      // share no counted reference, and builds its exceptions in a copy of
-      // this thread's context.
-      const Block *data = glyf_.get();
-      worker = std::thread([data, &offsets, split, count, &second = parts[1],
-                            context = InheritedContext()]() mutable {
-        context.install();
-        try {
-          auto copy = util::makeCounted<Block>(data->bytes(), data->size());
-          scanPart(copy, offsets, split, count, second);
-        } catch (...) {
-          second.report.failure = std::current_exception();
-          second.report.failedGlyph = GlyphId(split);
-        }
-      });
-    } catch (const std::system_error &) {
-      split = count;
-    }
-  }
-  scanPart(glyf_, offsets, 0, split, parts[0]);
-  if (worker.joinable()) worker.join();
+namespace {
 
-  glyphs_ = std::move(parts[0].glyphs);
-  components_ = std::move(parts[0].components);
-  ScanReport report = std::move(parts[0].report);
-  if (report.failure || split == count) return report;
-  for (Scanned &scanned : parts[1].glyphs) scanned.firstComponent += std::uint32_t(components_.size());
-  glyphs_.insert(glyphs_.end(), parts[1].glyphs.begin(), parts[1].glyphs.end());
-  components_.insert(components_.end(), parts[1].components.begin(), parts[1].components.end());
-  for (auto &gap : parts[1].report.gaps) report.gaps.push_back(std::move(gap));
-  report.failure = parts[1].report.failure;
-  report.failedGlyph = parts[1].report.failedGlyph;
-  return report;
+constexpr std::size_t chunkSize = 64;
+
+}  // namespace
+
+GlyphRecords::~GlyphRecords() { stopMeasuring(); }
+
+void GlyphRecords::reset(util::CountedPointer<Block> glyf) {
+  stopMeasuring();
+  glyf_ = std::move(glyf);
+  glyphs_.clear();
+  components_.clear();
+  outlines_.clear();
+  nextChunk_ = 0;
+  measurerFailure_ = nullptr;
 }
 
-void GlyphRecords::scanPart(const util::CountedPointer<Block> &glyf,
-                            const std::vector<std::uint32_t> &offsets, std::size_t first,
-                            std::size_t last, Part &part) noexcept {
-  GlyphId id = GlyphId(first);
+GlyphRecords::ScanReport GlyphRecords::scan(const std::vector<std::uint32_t> &offsets) {
+  std::size_t count = offsets.empty() ? 0 : offsets.size() - 1;
+  ScanReport report;
+  GlyphId id = 0;
   try {
     SimpleGlyphRecord record;
-    part.glyphs.reserve(last - first);
-    for (std::size_t i = first; i < last; ++i) {
+    glyphs_.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
       id = GlyphId(i);
       std::uint32_t end = offsets[i + 1];
-      std::uint32_t position = scanRecord(glyf, id, offsets[i], end, part, record);
+      std::uint32_t position = scanRecord(id, offsets[i], end, record);
       if (position > end)
         throw Exception("Overlapping glyph data in glyph " + util::String::number(id));
       // Up to three bytes of padding after a glyph are expected.
       if (((std::uint64_t(position) + 3) & ~std::uint64_t(3)) < end)
-        part.report.gaps.emplace_back(
+        report.gaps.emplace_back(
             id, "Gap between glyph data positions in glyph " + util::String::number(id));
     }
   } catch (...) {
-    part.report.failure = std::current_exception();
-    part.report.failedGlyph = id;
+    report.failure = std::current_exception();
+    report.failedGlyph = id;
+  }
+  return report;
+}
+
+void GlyphRecords::startMeasuring() {
+  if (measurer_.joinable() || glyphs_.size() < 2 * chunkSize) return;
+  try {
+    // The thread reads its own copy of the data, so that no counted
+    // reference is shared between threads.
+    const Block *data = glyf_.get();
+    measurer_ = std::thread([this, data] {
+      try {
+        measureChunks(util::makeCounted<Block>(data->bytes(), data->size()));
+      } catch (...) {
+        measurerFailure_ = std::current_exception();
+      }
+    });
+  } catch (const std::system_error &) {
+    // Without a second thread everything is measured when writing.
   }
 }
 
-std::uint32_t GlyphRecords::scanRecord(const util::CountedPointer<Block> &glyf, GlyphId id,
-                                       std::uint32_t start, std::uint32_t end, Part &part,
+void GlyphRecords::finishMeasuring() {
+  measureChunks(glyf_);
+  if (measurer_.joinable()) measurer_.join();
+  if (measurerFailure_) std::rethrow_exception(std::exchange(measurerFailure_, nullptr));
+}
+
+void GlyphRecords::stopMeasuring() noexcept {
+  nextChunk_ = std::numeric_limits<std::size_t>::max() / (2 * chunkSize);
+  if (measurer_.joinable()) measurer_.join();
+}
+
+void GlyphRecords::measureChunks(const util::CountedPointer<Block> &glyf) {
+  SimpleGlyphRecord record;
+  for (;;) {
+    std::size_t first = nextChunk_.fetch_add(1) * chunkSize;
+    if (first >= glyphs_.size()) return;
+    std::size_t last = std::min(glyphs_.size(), first + chunkSize);
+    for (std::size_t id = first; id < last; ++id) {
+      Scanned &scanned = glyphs_[id];
+      if (scanned.kind != Kind::simple) continue;
+      // Checked already: decoding it again cannot fail.
+      BlockReader reader(glyf, scanned.start + 2);
+      record.decode(reader, std::int16_t(scanned.contourCount));
+      scanned.canonical = record.canonical;
+      scanned.box = outlineExactBox(record.points, record.contourEnds);
+      scanned.pointRange = record.pointRange;
+    }
+  }
+}
+
+std::uint32_t GlyphRecords::scanRecord(GlyphId id, std::uint32_t start, std::uint32_t end,
                                        SimpleGlyphRecord &record) {
   Scanned scanned;
   scanned.start = start;
   if (start == end) {
     scanned.canonical = true;
-    part.glyphs.push_back(scanned);
+    glyphs_.push_back(scanned);
     return end;
   }
-  BlockReader reader(glyf, start);
+  BlockReader reader(glyf_, start);
   std::int16_t numberOfContours = reader.readInt16();
   if (numberOfContours > 0) {
-    record.decode(reader, numberOfContours);
+    record.decode(reader, numberOfContours, false);
     scanned.kind = Kind::simple;
-    scanned.canonical = record.canonical;
     scanned.contourCount = std::uint16_t(numberOfContours);
-    scanned.pointCount = std::uint16_t(record.points.size());
+    scanned.pointCount = std::uint16_t(record.contourEnds.back());
     scanned.instructionSize = record.instructionLength;
-    scanned.box = outlineExactBox(record.points, record.contourEnds);
-    scanned.pointRange = record.pointRange;
   } else if (numberOfContours == -1) {
     using namespace ComponentFlags;
     scanned.kind = Kind::composite;
     scanned.canonical = true;
-    scanned.firstComponent = std::uint32_t(part.components.size());
+    scanned.firstComponent = std::uint32_t(components_.size());
     for (int i = 0; i < 4; ++i) reader.readInt16();  // the stored box
     ComponentRecord component;
     do {
       component = readComponentRecord(reader);
       bool byOffset = (component.flags & ARGS_ARE_XY_VALUES) && component.transform.isIdentity();
-      part.components.push_back({component.glyphId, std::int16_t(component.argument1),
+      components_.push_back({component.glyphId, std::int16_t(component.argument1),
                              std::int16_t(component.argument2), byOffset});
       bool last = !(component.flags & MORE_COMPONENTS);
       std::uint16_t compositeFlags =
           !last ? MORE_COMPONENTS : component.flags & WE_HAVE_INSTRUCTIONS;
       if (component.flags != component.canonicalFlags(compositeFlags)) scanned.canonical = false;
     } while (component.flags & MORE_COMPONENTS);
-    std::size_t count = part.components.size() - scanned.firstComponent;
+    std::size_t count = components_.size() - scanned.firstComponent;
     if (count > 0xFFFF) scanned.canonical = false;
     scanned.componentCount = std::uint16_t(count);
     if (component.flags & WE_HAVE_INSTRUCTIONS) {
@@ -159,7 +174,7 @@ std::uint32_t GlyphRecords::scanRecord(const util::CountedPointer<Block> &glyf, 
                     util::String::number(numberOfContours));
   }
   scanned.length = reader.position() - start;
-  part.glyphs.push_back(scanned);
+  glyphs_.push_back(scanned);
   return reader.position();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <exception>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,10 +22,19 @@ namespace OpenType {
 // record is already in the form the glyph would write it in, the record is
 // copied with the recomputed box put in. Everything else goes through the
 // glyph objects.
+//
+// Checking a record finds every fault it has; measuring it (decoding its
+// points for their box) can then no longer fail, so it is done on a second
+// thread while the compiler goes on, and finished when the font is written.
 class GlyphRecords {
  public:
   GlyphRecords() noexcept = default;
-  explicit GlyphRecords(util::CountedPointer<Block> glyf) noexcept : glyf_(std::move(glyf)) {}
+  ~GlyphRecords();
+  GlyphRecords(const GlyphRecords &) = delete;
+  GlyphRecords &operator=(const GlyphRecords &) = delete;
+
+  // Forgets all records and takes the glyf data to read them from.
+  void reset(util::CountedPointer<Block> glyf);
 
   // What checking the records found, for the caller to report in glyph
   // order: the gaps after records, and the first record that failed.
@@ -33,11 +44,15 @@ class GlyphRecords {
     GlyphId failedGlyph = 0;
   };
 
-  // Checks and measures the records of all glyphs, given the n + 1 glyf
-  // offsets of n glyphs, with the messages of the glyph decoders; exceptions
-  // carry the calling thread's context. Records stop at the first failure.
-  // A large font is checked in two halves, one of them on a second thread.
+  // Checks the records of all glyphs, given the n + 1 glyf offsets of n
+  // glyphs, with the messages of the glyph decoders. Records stop at the
+  // first failure.
   ScanReport scan(const std::vector<std::uint32_t> &offsets);
+  // Starts measuring the checked records on a second thread, when there is
+  // one to be had.
+  void startMeasuring();
+  // Measures what is left, with the second thread, and waits for it.
+  void finishMeasuring();
 
   std::size_t size() const noexcept { return glyphs_.size(); }
   // A reader at the record of a scanned glyph with a record, standing at its
@@ -105,28 +120,25 @@ class GlyphRecords {
     std::uint16_t depth = 0;
   };
 
-  // The records of a range of glyphs, checked on their own.
-  struct Part {
-    std::vector<Scanned> glyphs;
-    std::vector<Component> components;
-    ScanReport report;
-  };
-
-  // Checks the records of glyphs first to last - 1 in glyf; stops at the
-  // first that fails.
-  static void scanPart(const util::CountedPointer<Block> &glyf,
-                       const std::vector<std::uint32_t> &offsets, std::size_t first,
-                       std::size_t last, Part &part) noexcept;
   // Returns the position after the record.
-  static std::uint32_t scanRecord(const util::CountedPointer<Block> &glyf, GlyphId id,
-                                  std::uint32_t start, std::uint32_t end, Part &part,
-                                  SimpleGlyphRecord &record);
+  std::uint32_t scanRecord(GlyphId id, std::uint32_t start, std::uint32_t end,
+                           SimpleGlyphRecord &record);
+  // Measures chunks of simple glyphs, reading from glyf (the thread's own
+  // reference to the data), until none is left.
+  void measureChunks(const util::CountedPointer<Block> &glyf);
+  // Stops the second thread after its current chunk and waits for it.
+  void stopMeasuring() noexcept;
   void resolve(GlyphId id, int depth);
 
   util::CountedPointer<Block> glyf_;
   std::vector<Scanned> glyphs_;
   std::vector<Component> components_;
   std::vector<Outline> outlines_;
+  // Measuring: the next chunk of glyphs to take, the second thread and what
+  // it failed with.
+  std::atomic<std::size_t> nextChunk_{0};
+  std::thread measurer_;
+  std::exception_ptr measurerFailure_;
 };
 
 }  // namespace OpenType

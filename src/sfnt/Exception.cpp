@@ -8,8 +8,8 @@ namespace OpenType {
 
 namespace {
 
-// One pair of stacks per thread; a thread working for another one starts
-// from a copy of its stacks (InheritedContext).
+// One pair of stacks per thread: a thread helping the compiler along builds
+// its exceptions with a context of its own.
 std::vector<util::String> &fontContext() {
   static thread_local std::vector<util::String> stack;
   return stack;
@@ -18,15 +18,6 @@ std::vector<util::String> &fontContext() {
 std::vector<util::String> &activities() {
   static thread_local std::vector<util::String> stack;
   return stack;
-}
-
-// A copy that shares no record with the original, so that another thread
-// may hold it.
-std::vector<util::String> unsharedCopy(const std::vector<util::String> &lines) {
-  std::vector<util::String> copy;
-  copy.reserve(lines.size());
-  for (const util::String &line : lines) copy.emplace_back(line.view());
-  return copy;
 }
 
 }  // namespace
@@ -70,15 +61,5 @@ FontContextGuard::~FontContextGuard() { fontContext().pop_back(); }
 ActivityGuard::ActivityGuard(util::String activity) { activities().push_back(std::move(activity)); }
 
 ActivityGuard::~ActivityGuard() { activities().pop_back(); }
-
-InheritedContext::InheritedContext()
-    : fonts_(unsharedCopy(fontContext())), activities_(unsharedCopy(activities())) {}
-
-InheritedContext::~InheritedContext() = default;
-
-void InheritedContext::install() {
-  fontContext() = std::move(fonts_);
-  activities() = std::move(activities_);
-}
 
 }  // namespace OpenType

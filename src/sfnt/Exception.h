@@ -48,21 +48,4 @@ class ActivityGuard {
   ActivityGuard &operator=(const ActivityGuard &) = delete;
 };
 
-// The font context and activity lines of the thread that builds it, to be
-// installed in a thread that works on its behalf, so that exceptions built
-// there read as if built in the first one. The copy shares no string with
-// the first thread.
-class InheritedContext {
- public:
-  InheritedContext();
-  ~InheritedContext();
-  InheritedContext(InheritedContext &&) noexcept = default;
-  // Makes the copy the context of the calling thread, once.
-  void install();
-
- private:
-  std::vector<util::String> fonts_;
-  std::vector<util::String> activities_;
-};
-
 }  // namespace OpenType

@@ -187,9 +187,9 @@ TEST(MalformedGlyphData, AFontWithoutLocaIsReadButHasNoGlyphs) {
                 ", extracting glyph data, extracting 'loca' table: No 'loca' table was found.");
 }
 
-// A font of many glyphs is checked in two halves at once; what they find is
-// still reported glyph by glyph, up to the first glyph that fails, with the
-// context of the font.
+// A font of many glyphs is measured on a second thread once checked; what
+// checking finds is reported glyph by glyph, up to the first glyph that
+// fails, and a font dropped while measuring goes without trouble.
 TEST(MalformedGlyphData, LargeFontsReportInGlyphOrder) {
   struct Case {
     const char *name;
