@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -101,7 +101,8 @@ class GlyphRecords {
     BoundingBox pointRange;
   };
 
-  // A component placed by an offset without a transform, or none that is.
+  // A component record; byOffset when it is placed by an offset and not
+  // transformed, the only kind whose outline is built from the records.
   struct Component {
     GlyphId glyphId = 0;
     std::int16_t dx = 0;
