@@ -146,18 +146,17 @@ def write_sources(name, rules, feature, directory):
 
 
 def measure(cases, directory):
-    """Times every case; the rounds go round the cases so that a change in the machine's load
-    falls on all of them alike."""
+    """Times every case; the rounds go round the cases, and each fontTools round follows the
+    Ligrex round of its case, so that a change in the machine's load falls on all of them alike."""
     commands = {name: write_sources(name, rules, feature, directory) for name, _, rules, feature in cases}
     ours = {name: [] for name in commands}
     theirs = {name: [] for name in commands}
-    for _ in range(rounds):
-        for name, (command, _, _, _) in commands.items():
+    for round_number in range(rounds):
+        for name, (command, _, theirs_command, _) in commands.items():
             ours[name].append(run(command, directory))
-    for _ in range(fonttools_rounds):
-        for name, (_, _, command, _) in commands.items():
-            wall, _, peak, output = run(command, directory)
-            theirs[name].append((wall, peak, float(output.split()[-1])))
+            if round_number < fonttools_rounds:
+                wall, _, peak, output = run(theirs_command, directory)
+                theirs[name].append((wall, peak, float(output.split()[-1])))
 
     # Both fonts must hold the same substitutions, or the comparison means nothing.
     for name, _, rules, _ in cases:

@@ -10,12 +10,13 @@ namespace util {
 
 // Maps names to 16-bit numbers, keeping the first number given for a name.
 // It holds views, not copies: every name must outlive the index unchanged.
-// One flat table with open addressing, so that filling it with the names of
-// a font costs no allocation per name.
+// The names go into one list in the order entered, and a flat hash table of
+// positions in that list finds them (open addressing), so that filling the
+// index with the names of a font costs no allocation per name.
 class NameIndex {
  public:
   void reserve(std::size_t count);
-  std::size_t size() const noexcept { return count_; }
+  std::size_t size() const noexcept { return entries_.size(); }
 
   // Enters the name with the value unless it is there; returns the value
   // stored for the name and whether it was entered now.
@@ -23,21 +24,22 @@ class NameIndex {
   std::optional<std::uint16_t> find(std::string_view name) const noexcept;
 
  private:
-  struct Slot {
-    const char *data = nullptr;
-    std::uint32_t length = 0;
-    std::uint32_t hash = 0;
-    std::uint16_t value = 0;
-    bool used = false;
+  struct Entry {
+    const char *data;
+    std::uint32_t length;
+    std::uint16_t value;
   };
+  // A table slot holds one more than the entry's position; 0 is free.
+  static constexpr std::uint32_t freeSlot = 0;
 
   static std::uint32_t hash(std::string_view name) noexcept;
   // The slot holding the name, or the free slot where it would go.
-  std::size_t slotOf(std::string_view name, std::uint32_t hash) const noexcept;
+  std::size_t slotOf(std::string_view name) const noexcept;
   void grow(std::size_t capacity);
+  void reserveTable(std::size_t count);
 
-  std::vector<Slot> slots_;
-  std::size_t count_ = 0;
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> table_;
 };
 
 }  // namespace util
