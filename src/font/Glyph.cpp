@@ -56,6 +56,50 @@ constexpr std::array<std::uint8_t, 256> coordinateBytesOf = [] {
   throw Exception("Glyph data ends early");  // not reached: the read above fails
 }
 
+// Reads the flags of all points from the bytes between start (where the
+// reader stands) and end, and adds up the bytes their coordinates take. With
+// keep, also expands them into flags (one per point, without REPEAT_FLAG) and
+// finds whether they were written as SimpleGlyph::write writes them.
+template <bool keep>
+const std::uint8_t *readFlags(const BlockReader &reader, const std::uint8_t *start,
+                              const std::uint8_t *end, std::size_t count,
+                              std::vector<std::uint8_t> &flags, std::size_t &coordinateBytes,
+                              bool &canonical) {
+  const std::uint8_t *p = start;
+  std::uint8_t previousFlag = 0;
+  std::size_t previousCopies = 0;
+  canonical = true;
+  for (std::size_t i = 0; i < count;) {
+    if (p == end) failRead(reader, start, p, 1);
+    std::uint8_t flag = *p++;
+    std::size_t copies = 1;
+    if (flag & REPEAT_FLAG) {
+      if (p == end) failRead(reader, start, p, 1);
+      std::uint8_t repeat = *p++;
+      if (repeat > count - i - 1) throw Exception("Number of point flags is invalid");
+      copies += repeat;
+      flag &= std::uint8_t(~REPEAT_FLAG);
+      // A single flag is written without a repeat count.
+      if (copies == 1) canonical = false;
+    }
+    coordinateBytes += copies * coordinateBytesOf[flag];
+    if constexpr (keep) {
+      // Equal flags are written as one run, unless the run before is full;
+      // the two highest bits are never written.
+      if ((i > 0 && flag == previousFlag && previousCopies < 256) || (flag & 0xC0) != 0)
+        canonical = false;
+      if (copies == 1)
+        flags[i] = flag;
+      else
+        std::fill_n(flags.begin() + std::ptrdiff_t(i), copies, flag);
+      previousFlag = flag;
+      previousCopies = copies;
+    }
+    i += copies;
+  }
+  return p;
+}
+
 // One coordinate per point, as deltas in the form the flag gives, from bytes
 // known to hold them all. Returns the position after them. Also finds the
 // range of the values and whether coordinateFlags would choose the same
@@ -365,41 +409,16 @@ void SimpleGlyphRecord::decode(BlockReader &reader, std::int16_t numberOfContour
   instructionLength = reader.readUInt16();
   instructions = reader.readBytes(instructionLength);
 
-  flags.resize(count);
+  if (withPoints) flags.resize(count);
   std::span<const std::uint8_t> data = reader.remainingBytes();
   const std::uint8_t *const start = data.data();
   const std::uint8_t *const end = start + data.size();
   const std::uint8_t *p = start;
   std::size_t coordinateBytes = 0;
-  std::uint8_t previousFlag = 0;
-  std::size_t previousCopies = 0;
-  canonical = true;
-  for (std::size_t i = 0; i < count;) {
-    if (p == end) failRead(reader, start, p, 1);
-    std::uint8_t flag = *p++;
-    std::size_t copies = 1;
-    if (flag & REPEAT_FLAG) {
-      if (p == end) failRead(reader, start, p, 1);
-      std::uint8_t repeat = *p++;
-      if (repeat > count - i - 1) throw Exception("Number of point flags is invalid");
-      copies += repeat;
-      flag &= std::uint8_t(~REPEAT_FLAG);
-      // A single flag is written without a repeat count.
-      if (copies == 1) canonical = false;
-    }
-    // Equal flags are written as one run, unless the run before is full; the
-    // two highest bits are never written.
-    if ((i > 0 && flag == previousFlag && previousCopies < 256) || (flag & 0xC0) != 0)
-      canonical = false;
-    if (copies == 1)
-      flags[i] = flag;
-    else
-      std::fill_n(flags.begin() + std::ptrdiff_t(i), copies, flag);
-    coordinateBytes += copies * coordinateBytesOf[flag];
-    previousFlag = flag;
-    previousCopies = copies;
-    i += copies;
-  }
+  if (withPoints)
+    p = readFlags<true>(reader, start, end, count, flags, coordinateBytes, canonical);
+  else
+    p = readFlags<false>(reader, start, end, count, flags, coordinateBytes, canonical);
 
   reader.skip(std::uint32_t(p - start));
   if (!withPoints && coordinateBytes <= std::size_t(end - p)) {
@@ -421,6 +440,11 @@ void SimpleGlyphRecord::decode(BlockReader &reader, std::int16_t numberOfContour
     reader.skip(std::uint32_t(coordinateBytes));
   } else {
     // Cut short: read one by one, so that the failing read reports itself.
+    if (!withPoints) {
+      flags.resize(count);
+      std::size_t again = 0;
+      readFlags<true>(reader, start, end, count, flags, again, canonical);
+    }
     readCoordinates<&GlyphPoint::x>(reader, flags, pointSpan, X_SHORT_VECTOR,
                                     X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR);
     readCoordinates<&GlyphPoint::y>(reader, flags, pointSpan, Y_SHORT_VECTOR,
