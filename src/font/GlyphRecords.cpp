@@ -13,6 +13,9 @@ namespace OpenType {
 
 namespace {
 
+// Glyphs measured at a time by one thread.
+constexpr std::size_t chunkSize = 64;
+
 // The points of an outline moved by (dx, dy) stay within 16 bits, so that
 // moving its box is the same as moving every point.
 bool staysInRange(const BoundingBox &range, std::int32_t dx, std::int32_t dy) {
@@ -20,13 +23,14 @@ bool staysInRange(const BoundingBox &range, std::int32_t dx, std::int32_t dy) {
          range.yMax + dy <= 32767;
 }
 
-void include(BoundingBox &range, bool &hasPoints, const BoundingBox &other, std::int32_t dx,
+// Widens range by other moved by (dx, dy); range is taken as nothing yet
+// when first.
+void include(BoundingBox &range, bool first, const BoundingBox &other, std::int32_t dx,
              std::int32_t dy) {
   BoundingBox moved{std::int16_t(other.xMin + dx), std::int16_t(other.yMin + dy),
                     std::int16_t(other.xMax + dx), std::int16_t(other.yMax + dy)};
-  if (!hasPoints) {
+  if (first) {
     range = moved;
-    hasPoints = true;
     return;
   }
   range.xMin = std::min(range.xMin, moved.xMin);
@@ -34,12 +38,6 @@ void include(BoundingBox &range, bool &hasPoints, const BoundingBox &other, std:
   range.xMax = std::max(range.xMax, moved.xMax);
   range.yMax = std::max(range.yMax, moved.yMax);
 }
-
-}  // namespace
-
-namespace {
-
-constexpr std::size_t chunkSize = 64;
 
 }  // namespace
 
@@ -191,7 +189,6 @@ void GlyphRecords::resolve(GlyphId id, int depth) {
     outline.state = State::known;
     outline.box = scanned.box;
     outline.pointRange = scanned.pointRange;
-    outline.hasPoints = scanned.pointCount > 0;
     outline.pointCount = scanned.pointCount;
     outline.contourCount = scanned.contourCount;
     outline.depth = 1;
@@ -209,13 +206,13 @@ void GlyphRecords::resolve(GlyphId id, int depth) {
     resolve(component.glyphId, depth + 1);
     const Outline &part = outlines_[component.glyphId];
     if (part.state != State::known ||
-        (part.hasPoints && !staysInRange(part.pointRange, component.dx, component.dy))) {
+        (!part.box.empty && !staysInRange(part.pointRange, component.dx, component.dy))) {
       built.state = State::object;
       break;
     }
+    if (!part.box.empty)
+      include(built.pointRange, built.box.empty, part.pointRange, component.dx, component.dy);
     built.box.include(part.box, component.dx, component.dy);
-    if (part.hasPoints)
-      include(built.pointRange, built.hasPoints, part.pointRange, component.dx, component.dy);
     built.pointCount = std::uint16_t(built.pointCount + part.pointCount);
     built.contourCount = std::uint16_t(built.contourCount + part.contourCount);
     built.depth = std::max(built.depth, part.depth);

@@ -113,9 +113,9 @@ class GlyphRecords {
   // The resolved outline of a glyph, composites built from their components.
   struct Outline {
     State state = State::unknown;
+    // Empty when the outline has no point; pointRange is set only when not.
     ExactBox box;
     BoundingBox pointRange;
-    bool hasPoints = false;
     std::uint16_t pointCount = 0;
     std::uint16_t contourCount = 0;
     std::uint16_t depth = 0;
