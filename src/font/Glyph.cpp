@@ -454,6 +454,158 @@ void SimpleGlyphRecord::decode(BlockReader &reader, std::int16_t numberOfContour
   length = reader.position() - recordStart;
 }
 
+namespace {
+
+// One coordinate of a point from its flag and the bytes at p, which moves
+// past them; clears sameForms when the delta is not in the form
+// coordinateFlags would choose.
+template <std::uint8_t shortVector, std::uint8_t sameOrPositive>
+inline std::int32_t nextCoordinate(std::uint8_t flag, const std::uint8_t *&p, std::int32_t value,
+                                   bool &sameForms) {
+  if (flag & shortVector) {
+    std::int32_t delta = flag & sameOrPositive ? *p : -std::int32_t(*p);
+    ++p;
+    std::int32_t next = value + delta;
+    sameForms &= (delta != 0) & (next >= -32768) & (next <= 32767);
+    return std::int16_t(next);
+  }
+  if (flag & sameOrPositive) return value;
+  std::int32_t next = std::int16_t(std::uint16_t(value + (p[0] << 8 | p[1])));
+  p += 2;
+  std::int32_t delta = next - value;
+  sameForms &= (delta <= -256) | (delta >= 256);
+  return next;
+}
+
+// The range of one coordinate of an outline, in half units: of the ends of
+// its segments (on-curve points and the points between two control points)
+// and of its control points.
+struct AxisRange {
+  std::int32_t endsLow = 2 * 32767;
+  std::int32_t endsHigh = 2 * -32768;
+  std::int32_t controlsLow = 2 * 32767;
+  std::int32_t controlsHigh = 2 * -32768;
+
+  void includeEnd(std::int32_t value2) {
+    endsLow = std::min(endsLow, value2);
+    endsHigh = std::max(endsHigh, value2);
+  }
+  void includeControl(std::int32_t value2) {
+    controlsLow = std::min(controlsLow, value2);
+    controlsHigh = std::max(controlsHigh, value2);
+  }
+  // Whether the control points lie within the range of the ends.
+  bool controlsWithinEnds() const { return controlsLow >= endsLow && controlsHigh <= endsHigh; }
+};
+
+// Decodes one coordinate of every point from the bytes at p, known to hold
+// them all, into its range. Returns the position after them; clears
+// sameForms as nextCoordinate does. One coordinate at a time keeps the
+// values of a pass in registers.
+template <std::uint8_t shortVector, std::uint8_t sameOrPositive>
+const std::uint8_t *measureAxis(const std::uint8_t *p, const std::uint8_t *flags,
+                                std::span<const std::uint32_t> contourEnds, AxisRange &range,
+                                bool &sameForms) {
+  std::int32_t value = 0;
+  bool forms = true;
+  AxisRange found;
+  std::uint32_t begin = 0;
+  for (std::uint32_t end : contourEnds) {
+    // A contour of one point is a point of the outline, on-curve or not.
+    const std::uint8_t onCurve = end - begin == 1 ? 0 : ON_CURVE_POINT;
+    std::uint8_t flag = flags[begin];
+    value = nextCoordinate<shortVector, sameOrPositive>(flag, p, value, forms);
+    const std::int32_t first = value;
+    const bool firstOn = (flag & onCurve) == onCurve;
+    if (firstOn)
+      found.includeEnd(2 * value);
+    else
+      found.includeControl(2 * value);
+    std::int32_t previous = value;
+    bool previousOn = firstOn;
+    for (std::uint32_t i = begin + 1; i < end; ++i) {
+      flag = flags[i];
+      value = nextCoordinate<shortVector, sameOrPositive>(flag, p, value, forms);
+      const bool on = (flag & onCurve) == onCurve;
+      if (on) {
+        found.includeEnd(2 * value);
+      } else {
+        found.includeControl(2 * value);
+        if (!previousOn) found.includeEnd(previous + value);
+      }
+      previous = value;
+      previousOn = on;
+    }
+    if (!firstOn && !previousOn) found.includeEnd(previous + first);
+    begin = end;
+  }
+  range = found;
+  sameForms &= forms;
+  return p;
+}
+
+}  // namespace
+
+ExactBox SimpleGlyphRecord::measure(BlockReader reader, std::int16_t numberOfContours) {
+  const BlockReader recordReader = reader;
+  reader.skip(8);  // the stored box
+  contourEnds.resize(std::size_t(numberOfContours));
+  for (std::uint32_t &end : contourEnds) end = std::uint32_t(reader.readUInt16()) + 1;
+  const std::size_t count = contourEnds.back();
+  reader.skip(reader.readUInt16());  // the instructions
+  const std::uint8_t *p = reader.remainingBytes().data();
+
+  // The flags, expanded, and the bytes the x coordinates take. The buffer
+  // only grows, so that it is not cleared for every glyph.
+  if (flags.size() < count) flags.resize(count);
+  std::uint8_t *expanded = flags.data();
+  bool flagsCanonical = true;
+  std::size_t xBytes = 0;
+  std::uint8_t previousFlag = REPEAT_FLAG;  // equal to no flag without it
+  std::size_t previousCopies = 0;
+  for (std::size_t i = 0; i < count;) {
+    std::uint8_t flag = *p++;
+    std::size_t copies = 1;
+    if (flag & REPEAT_FLAG) {
+      copies += *p++;
+      flag &= std::uint8_t(~REPEAT_FLAG);
+      flagsCanonical &= copies > 1;
+      std::fill_n(expanded + i, copies, flag);
+    } else {
+      expanded[i] = flag;
+    }
+    flagsCanonical &= !(flag == previousFlag && previousCopies < 256) & ((flag & 0xC0) == 0);
+    xBytes += copies * coordinateSize(flag, X_SHORT_VECTOR, X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR);
+    previousFlag = flag;
+    previousCopies = copies;
+    i += copies;
+  }
+
+  // A curve lies within the hull of its control point and its ends; so when
+  // every control point is within the box of the ends, that box is the
+  // outline's.
+  AxisRange x, y;
+  bool sameForms = true;
+  measureAxis<X_SHORT_VECTOR, X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR>(p, expanded, contourEnds, x,
+                                                                    sameForms);
+  measureAxis<Y_SHORT_VECTOR, Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR>(p + xBytes, expanded,
+                                                                    contourEnds, y, sameForms);
+  canonical = flagsCanonical && sameForms;
+  // The points between control points lie within their range, so the
+  // ranges of the ends and control points together are twice that of the
+  // points.
+  pointRange = {std::int16_t(std::min(x.endsLow, x.controlsLow) / 2),
+                std::int16_t(std::min(y.endsLow, y.controlsLow) / 2),
+                std::int16_t(std::max(x.endsHigh, x.controlsHigh) / 2),
+                std::int16_t(std::max(y.endsHigh, y.controlsHigh) / 2)};
+  if (x.controlsWithinEnds() && y.controlsWithinEnds())
+    return {x.endsLow, y.endsLow, x.endsHigh, y.endsHigh, false};
+  // A curve may reach beyond the ends: measure the curves one by one.
+  BlockReader again = recordReader;
+  decode(again, numberOfContours);
+  return outlineExactBox(points, contourEnds);
+}
+
 // CompositeGlyph
 
 CompositeGlyph::CompositeGlyph(Font *font, util::String name, HorizontalMetrics metrics,

@@ -118,9 +118,8 @@ void GlyphRecords::measureChunks(const util::CountedPointer<Block> &glyf) {
       if (scanned.kind != Kind::simple) continue;
       // Checked already: decoding it again cannot fail.
       BlockReader reader(glyf, scanned.start + 2);
-      record.decode(reader, std::int16_t(scanned.contourCount));
+      scanned.box = record.measure(reader, std::int16_t(scanned.contourCount));
       scanned.canonical = record.canonical;
-      scanned.box = outlineExactBox(record.points, record.contourEnds);
       scanned.pointRange = record.pointRange;
     }
   }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <tuple>
 
 #include "GlyphFixture.h"
 #include "font/Glyph.h"
+#include "font/OutlineSegment.h"
 #include "support/RealFonts.h"
 
 using fixture::bytes;
@@ -115,6 +118,37 @@ TEST(GlyphRecords, ChangedGlyphsAndTheirCompositesAreWrittenFromTheirObjects) {
     glyph->setMetrics({700, -3});
   });
   EXPECT_EQ(fromRecords, fromObjects);
+}
+
+// Measuring a record decodes the points only when a curve may reach beyond
+// the ends of the segments; on random outlines, small and near the 16-bit
+// limits, its box, point range and form must be those of the full decoding.
+TEST(GlyphRecords, MeasuringFindsTheBoxOfTheDecodedPoints) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 2000; ++round) {
+    int spread = round % 2 ? 40 : 32767;
+    std::uniform_int_distribution<int> coordinate(-spread, spread);
+    std::vector<OpenType::Contour> contours(1 + round % 3);
+    for (OpenType::Contour &contour : contours) {
+      contour.resize(1 + random() % 7);
+      for (OpenType::GlyphPoint &point : contour)
+        point = {std::int16_t(coordinate(random)), std::int16_t(coordinate(random)),
+                 random() % 3 == 0};
+    }
+    std::string record = canonicalGlyph(contours);
+    auto block = util::makeCounted<OpenType::Block>(record.data(), std::uint32_t(record.size()));
+    OpenType::SimpleGlyphRecord measured, decoded;
+    OpenType::ExactBox box = measured.measure(OpenType::BlockReader(block, 2),
+                                              std::int16_t(contours.size()));
+    OpenType::BlockReader reader(block, 2);
+    decoded.decode(reader, std::int16_t(contours.size()));
+    OpenType::ExactBox expected = OpenType::outlineExactBox(decoded.points, decoded.contourEnds);
+    ASSERT_EQ(std::tie(box.xMin, box.yMin, box.xMax, box.yMax, box.empty),
+              std::tie(expected.xMin, expected.yMin, expected.xMax, expected.yMax, expected.empty))
+        << round;
+    ASSERT_EQ(measured.pointRange, decoded.pointRange) << round;
+    ASSERT_TRUE(measured.canonical) << round;
+  }
 }
 
 class DejaVuRecords : public testing::TestWithParam<std::string> {};
