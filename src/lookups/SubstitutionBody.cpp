@@ -12,6 +12,7 @@
 #include "layout/OffsetWriter.h"
 #include "lookups/Coverage.h"
 #include "source/ParserPrimitives.h"
+#include "util/RadixSort.h"
 
 namespace {
 
@@ -113,8 +114,7 @@ class RuleList {
   // Orders the rules by source glyph, keeping the written order among rules
   // of one source glyph.
   void sortBySourceGlyph() {
-    std::stable_sort(rules.begin(), rules.end(),
-                     [&](const Rule &a, const Rule &b) { return sourceGlyph(a) < sourceGlyph(b); });
+    util::radixSort(rules, 2, [this](const Rule &rule) { return sourceGlyph(rule); });
   }
 
   std::vector<Rule> rules;
@@ -144,12 +144,12 @@ void compileSingle(const RuleList &rules, Preprocessor &preprocessor, OpenType::
     std::span<const GlyphId> to = rules.to(rule);
     for (std::size_t i = 0; i < from.size(); ++i) pairs.push_back({from[i], to[i]});
   }
-  std::sort(pairs.begin(), pairs.end(),
-            [](const SinglePair &a, const SinglePair &b) { return a.from != b.from ? a.from < b.from : a.to < b.to; });
+  util::radixSort(pairs, 4, [](const SinglePair &pair) { return std::uint32_t(pair.from) << 16 | pair.to; });
   reportDuplicates(preprocessor, font, removeRepeatedGlyphs(pairs, [](const SinglePair &pair) { return pair.from; }));
 
-  std::sort(pairs.begin(), pairs.end(), [](const SinglePair &a, const SinglePair &b) {
-    return a.delta() != b.delta() ? a.delta() < b.delta() : a.from < b.from;
+  // By delta as a signed value, then by source glyph.
+  util::radixSort(pairs, 4, [](const SinglePair &pair) {
+    return std::uint32_t(std::uint16_t(pair.delta()) ^ 0x8000) << 16 | pair.from;
   });
   // Runs of one delta become Format 1 subtables when long enough, or when
   // they are all that is left; the rest goes into one Format 2 subtable.
@@ -173,7 +173,7 @@ void compileSingle(const RuleList &rules, Preprocessor &preprocessor, OpenType::
     start = end;
   }
   if (rest.empty()) return;
-  std::sort(rest.begin(), rest.end(), [](const SinglePair &a, const SinglePair &b) { return a.from < b.from; });
+  util::radixSort(rest, 2, [](const SinglePair &pair) { return pair.from; });
   auto subtable = util::makeCounted<TableBlock>();
   OffsetWriter writer(subtable);
   writer.writeUInt16(2);  // SubstFormat
