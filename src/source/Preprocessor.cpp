@@ -1,5 +1,6 @@
 #include "source/Preprocessor.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -115,7 +116,70 @@ PreprocessorPosition Preprocessor::readingPoint() const {
   return PreprocessorPosition{const_cast<Preprocessor *>(this), fileName_, line_, column_};
 }
 
+// Most tokens are a word or a symbol after plain white space: they are read
+// in one pass that counts lines and columns as it goes. Anything else (the
+// end of the input, comments, directives, NUL bytes) takes the general path.
+bool Preprocessor::readPlainToken() {
+  const char *const text = source_.data();
+  const std::size_t size = source_.size();
+  std::size_t at = offset_;
+  int line = line_;
+  int column = column_;
+  // Characters before countedEnd_ were counted when they were first read.
+  auto count = [&](std::size_t index) {
+    if (index < countedEnd_) return;
+    unsigned char character = static_cast<unsigned char>(text[index]);
+    if (character == '\n') {
+      ++line;
+      column = 1;
+    } else if (character == '\t') {
+      column += 4;
+    } else {
+      ++column;
+    }
+  };
+  while (at < size && isWhiteSpace(static_cast<unsigned char>(text[at]))) count(at++);
+  if (at == size) return false;
+  const unsigned char character = static_cast<unsigned char>(text[at]);
+  if (character == 0 || character == '/' || character == '#') return false;
+  count(at);
+  const int startLine = line, startColumn = column;
+
+  std::size_t end = at + 1;
+  std::size_t next = end;  // where reading goes on
+  const bool word = inClass(character, IdentifierStart) || inClass(character, NumberStart);
+  if (word) {
+    CharacterClass continuing = inClass(character, IdentifierStart) ? IdentifierContinue : NumberContinue;
+    while (end < size && text[end] != 0 && inClass(static_cast<unsigned char>(text[end]), continuing))
+      ++end;
+    column += int(end - (at + 1));  // word characters are neither tabs nor line ends
+    next = end;
+    // The character after the word is read and left, except that a NUL byte
+    // ending the word is consumed with it.
+    if (end < size) {
+      count(end);
+      countedEnd_ = std::max(countedEnd_, end + 1);
+      if (text[end] == 0) next = end + 1;
+    }
+  } else if (inClass(character, CompoundSymbolStart) && at + 1 < size &&
+             isCompoundSymbol(static_cast<char>(character), text[at + 1])) {
+    count(at + 1);
+    end = next = at + 2;
+  }
+  countedEnd_ = std::max(countedEnd_, end);
+  offset_ = next;
+  line_ = line;
+  column_ = column;
+  PreprocessorPosition position{this, fileName_, startLine, startColumn};
+  if (word)
+    queue_.push_back(Token{util::String(text + at, end - at), std::move(position)});
+  else
+    queue_.push_back(Token{symbolText(at, end - at), std::move(position)});
+  return true;
+}
+
 bool Preprocessor::readToken() {
+  if (readPlainToken()) return true;
   skipWhiteSpaceAndComments();
   PreprocessorPosition start = readingPoint();
   for (;;) {

@@ -94,6 +94,9 @@ class Preprocessor {
   unsigned char peekCharacter() const;
   void skipWhiteSpaceAndComments();
   bool readToken();
+  // Reads the next token when only plain white space comes before it;
+  // returns false, having changed nothing, for the general path to take it.
+  bool readPlainToken();
   void readDirectiveLine(const PreprocessorPosition &position);
   PreprocessorPosition readingPoint() const;
   // The text of a symbol token: one shared string per distinct symbol.
