@@ -29,17 +29,22 @@ class NameIndex {
     std::uint32_t length;
     std::uint16_t value;
   };
-  // A table slot holds one more than the entry's position; 0 is free.
-  static constexpr std::uint32_t freeSlot = 0;
+  // A table slot holds the name's hash, so that most names that differ are
+  // told apart without reading them, and one more than the entry's
+  // position; position 0 is a free slot.
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t position = 0;
+  };
 
   static std::uint32_t hash(std::string_view name) noexcept;
   // The slot holding the name, or the free slot where it would go.
-  std::size_t slotOf(std::string_view name) const noexcept;
+  std::size_t slotOf(std::string_view name, std::uint32_t hash) const noexcept;
   void grow(std::size_t capacity);
   void reserveTable(std::size_t count);
 
   std::vector<Entry> entries_;
-  std::vector<std::uint32_t> table_;
+  std::vector<Slot> table_;
 };
 
 }  // namespace util
