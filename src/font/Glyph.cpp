@@ -546,14 +546,16 @@ const std::uint8_t *measureAxis(const std::uint8_t *p, const std::uint8_t *flags
 
 }  // namespace
 
-ExactBox SimpleGlyphRecord::measure(BlockReader reader, std::int16_t numberOfContours) {
-  const BlockReader recordReader = reader;
-  reader.skip(8);  // the stored box
+ExactBox SimpleGlyphRecord::measure(std::span<const std::uint8_t> record,
+                                    std::int16_t numberOfContours) {
+  const std::uint8_t *p = record.data() + 10;  // after the stored box
   contourEnds.resize(std::size_t(numberOfContours));
-  for (std::uint32_t &end : contourEnds) end = std::uint32_t(reader.readUInt16()) + 1;
+  for (std::uint32_t &end : contourEnds) {
+    end = std::uint32_t(p[0] << 8 | p[1]) + 1;
+    p += 2;
+  }
   const std::size_t count = contourEnds.back();
-  reader.skip(reader.readUInt16());  // the instructions
-  const std::uint8_t *p = reader.remainingBytes().data();
+  p += 2 + (p[0] << 8 | p[1]);  // the instructions
 
   // The flags, expanded, and the bytes the x coordinates take. The buffer
   // only grows, so that it is not cleared for every glyph.
@@ -600,9 +602,10 @@ ExactBox SimpleGlyphRecord::measure(BlockReader reader, std::int16_t numberOfCon
                 std::int16_t(std::max(y.endsHigh, y.controlsHigh) / 2)};
   if (x.controlsWithinEnds() && y.controlsWithinEnds())
     return {x.endsLow, y.endsLow, x.endsHigh, y.endsHigh, false};
-  // A curve may reach beyond the ends: measure the curves one by one.
-  BlockReader again = recordReader;
-  decode(again, numberOfContours);
+  // A curve may reach beyond the ends: measure the curves one by one, with
+  // the points decoded from a copy of the record of this thread's own.
+  BlockReader reader(util::makeCounted<Block>(record.data(), std::uint32_t(record.size())), 2);
+  decode(reader, numberOfContours);
   return outlineExactBox(points, contourEnds);
 }
 

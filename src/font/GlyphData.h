@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "font/ContourList.h"
@@ -42,12 +43,12 @@ struct SimpleGlyphRecord {
   // record and finds its length; points, pointRange and canonical are then
   // not set.
   void decode(BlockReader &reader, std::int16_t numberOfContours, bool withPoints = true);
-  // The exact box of a record that decode has checked, given a reader
-  // standing after numberOfContours; also sets canonical and pointRange.
+  // The exact box of a whole record (from numberOfContours on) that decode
+  // has checked; also sets canonical and pointRange.
   // Keeps the points only when a control point lies outside the box of the
   // ends of the segments, where a curve may reach beyond them; flags are
   // then left as they are.
-  ExactBox measure(BlockReader reader, std::int16_t numberOfContours);
+  ExactBox measure(std::span<const std::uint8_t> record, std::int16_t numberOfContours);
 };
 
 // Reports a glyph's advance, bearings and extent to hhea: only the advance

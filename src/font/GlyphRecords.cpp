@@ -81,12 +81,9 @@ GlyphRecords::ScanReport GlyphRecords::scan(const std::vector<std::uint32_t> &of
 void GlyphRecords::startMeasuring() {
   if (measurer_.joinable() || glyphs_.size() < 2 * chunkSize) return;
   try {
-    // The thread reads its own copy of the data, so that no counted
-    // reference is shared between threads.
-    const Block *data = glyf_.get();
-    measurer_ = std::thread([this, data] {
+    measurer_ = std::thread([this] {
       try {
-        measureChunks(util::makeCounted<Block>(data->bytes(), data->size()));
+        measureChunks();
       } catch (...) {
         measurerFailure_ = std::current_exception();
       }
@@ -97,7 +94,7 @@ void GlyphRecords::startMeasuring() {
 }
 
 void GlyphRecords::finishMeasuring() {
-  measureChunks(glyf_);
+  measureChunks();
   if (measurer_.joinable()) measurer_.join();
   if (measurerFailure_) std::rethrow_exception(std::exchange(measurerFailure_, nullptr));
 }
@@ -107,7 +104,10 @@ void GlyphRecords::stopMeasuring() noexcept {
   if (measurer_.joinable()) measurer_.join();
 }
 
-void GlyphRecords::measureChunks(const util::CountedPointer<Block> &glyf) {
+void GlyphRecords::measureChunks() {
+  // Both threads read the data through a plain pointer: no counted
+  // reference is shared between them.
+  const std::uint8_t *data = glyf_->bytes();
   SimpleGlyphRecord record;
   for (;;) {
     std::size_t first = nextChunk_.fetch_add(1) * chunkSize;
@@ -116,9 +116,9 @@ void GlyphRecords::measureChunks(const util::CountedPointer<Block> &glyf) {
     for (std::size_t id = first; id < last; ++id) {
       Scanned &scanned = glyphs_[id];
       if (scanned.kind != Kind::simple) continue;
-      // Checked already: decoding it again cannot fail.
-      BlockReader reader(glyf, scanned.start + 2);
-      scanned.box = record.measure(reader, std::int16_t(scanned.contourCount));
+      // Checked already: measuring it cannot fail.
+      scanned.box = record.measure(std::span(data + scanned.start, scanned.length),
+                                   std::int16_t(scanned.contourCount));
       scanned.canonical = record.canonical;
       scanned.pointRange = record.pointRange;
     }

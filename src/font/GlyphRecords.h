@@ -124,9 +124,8 @@ class GlyphRecords {
   // Returns the position after the record.
   std::uint32_t scanRecord(GlyphId id, std::uint32_t start, std::uint32_t end,
                            SimpleGlyphRecord &record);
-  // Measures chunks of simple glyphs, reading from glyf (the thread's own
-  // reference to the data), until none is left.
-  void measureChunks(const util::CountedPointer<Block> &glyf);
+  // Measures chunks of simple glyphs until none is left.
+  void measureChunks();
   // Stops the second thread after its current chunk and waits for it.
   void stopMeasuring() noexcept;
   void resolve(GlyphId id, int depth);

@@ -138,7 +138,7 @@ TEST(GlyphRecords, MeasuringFindsTheBoxOfTheDecodedPoints) {
     std::string record = canonicalGlyph(contours);
     auto block = util::makeCounted<OpenType::Block>(record.data(), std::uint32_t(record.size()));
     OpenType::SimpleGlyphRecord measured, decoded;
-    OpenType::ExactBox box = measured.measure(OpenType::BlockReader(block, 2),
+    OpenType::ExactBox box = measured.measure(std::span(block->bytes(), block->size()),
                                               std::int16_t(contours.size()));
     OpenType::BlockReader reader(block, 2);
     decoded.decode(reader, std::int16_t(contours.size()));
