@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <utility>
 #include <vector>
 
 #include "driver/CompilerFont.h"
@@ -144,8 +145,14 @@ int runCompiler(int argumentCount, const char *const *arguments) {
     return -1;
   }
 
+  // The process ends right after the compilation, so the memory of its
+  // objects (the font, the lookups, their tables) is left for the system to
+  // take back at once rather than freed piece by piece. The pointer stays
+  // reachable, so that leak checkers do not count it as lost.
+  static Compilation *compilation = nullptr;
+  delete std::exchange(compilation, new Compilation(preprocessor));
   try {
-    return Compilation(preprocessor).run();
+    return compilation->run();
   } catch (const OpenType::Exception &exception) {
     std::cout << "Error: " << exception << std::endl;
   } catch (const TooManyErrorsException &) {
