@@ -95,14 +95,15 @@ util::CountedPointer<Glyph> Font::glyph(GlyphId id) {
       // The record was checked when the glyph data was taken over.
       BlockReader reader = records_.reader(id);
       if (records_.isEmpty(id)) {
-        glyph = util::makeCounted<EmptyGlyph>(this, names_[id], metrics_[id]);
+        glyph = util::makeCounted<EmptyGlyph>(this, util::String(names_[id]), metrics_[id]);
       } else {
         std::int16_t numberOfContours = reader.readInt16();
         if (numberOfContours > 0)
-          glyph = util::makeCounted<SimpleGlyph>(this, names_[id], metrics_[id], reader,
+          glyph = util::makeCounted<SimpleGlyph>(this, util::String(names_[id]), metrics_[id], reader,
                                                  numberOfContours);
         else
-          glyph = util::makeCounted<CompositeGlyph>(this, names_[id], metrics_[id], reader);
+          glyph = util::makeCounted<CompositeGlyph>(this, util::String(names_[id]), metrics_[id],
+                                                    reader);
       }
     }
     return glyph;
@@ -167,7 +168,7 @@ void Font::extractGlyphs() {
   metrics_.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     GlyphId id = GlyphId(i);
-    names_.push_back(post->glyphName(id));
+    names_.push_back(post->nameView(id));
     metrics_.push_back(hmtx->metric(id));
     if (report.failure && report.failedGlyph == id) std::rethrow_exception(report.failure);
     if (gap < report.gaps.size() && report.gaps[gap].first == id)
@@ -190,7 +191,7 @@ void Font::indexGlyphNames() {
   ActivityGuard activity("extracting glyph names");
   glyphNameIndex_.reserve(glyphs_.size());
   for (std::size_t i = 0; i < glyphs_.size(); ++i)
-    glyphNameIndex_.insert((i < names_.size() ? names_[i] : glyphs_[i]->name()).view(), GlyphId(i));
+    glyphNameIndex_.insert(i < names_.size() ? names_[i] : glyphs_[i]->name().view(), GlyphId(i));
   namesIndexed_ = true;
 }
 

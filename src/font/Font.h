@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "font/GlyphRecords.h"
@@ -74,7 +75,8 @@ class Font : public FontFile {
   std::vector<util::CountedPointer<Glyph>> glyphs_;
   // The records of the glyphs read, and their names and metrics.
   GlyphRecords records_;
-  std::vector<util::String> names_;
+  // Views of the names the post table keeps.
+  std::vector<std::string_view> names_;
   std::vector<HorizontalMetrics> metrics_;
   bool namesIndexed_ = false;
   // First (lowest) id per name; later glyphs with a taken name are not entered.

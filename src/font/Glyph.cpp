@@ -264,8 +264,8 @@ void addMetricsToHhea(HheaTable &hhea, bool empty, HorizontalMetrics metrics,
 
 GlyphStatistics GlyphStatistics::of(Glyph &glyph) {
   bool empty = glyph.isEmpty();
-  return {empty, empty ? BoundingBox() : glyph.boundingBox(), glyph.metrics(), glyph.name(),
-          glyph.outlineStatistics()};
+  return {empty, empty ? BoundingBox() : glyph.boundingBox(), glyph.metrics(),
+          glyph.name().view(), glyph.outlineStatistics()};
 }
 
 void Glyph::readBoundingBox(BlockReader &reader) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "font/ContourList.h"
@@ -63,7 +64,8 @@ struct GlyphStatistics {
   bool empty = true;
   BoundingBox box;
   HorizontalMetrics glyphMetrics;
-  util::String glyphName;
+  // Of the post table's names or of the glyph object.
+  std::string_view glyphName;
   OutlineStatistics outline;
 
   // Of a glyph whose box is up to date.
@@ -71,7 +73,7 @@ struct GlyphStatistics {
 
   bool isEmpty() const noexcept { return empty; }
   HorizontalMetrics metrics() const noexcept { return glyphMetrics; }
-  const util::String &name() const noexcept { return glyphName; }
+  std::string_view name() const noexcept { return glyphName; }
   void addToMaxp(MaxpTable &maxp) const { maxp.updateMaxima(outline); }
   void addToHead(HeadTable &head) const {
     if (!empty) head.updateBoundingBox(box);

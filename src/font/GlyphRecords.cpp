@@ -221,12 +221,12 @@ void GlyphRecords::resolve(GlyphId id, int depth) {
 }
 
 GlyphStatistics GlyphRecords::write(GlyphId id, BlockWriter &writer, HorizontalMetrics metrics,
-                                    util::String name) const {
+                                    std::string_view name) const {
   const Scanned &scanned = glyphs_[id];
   const Outline &outline = outlines_[id];
   GlyphStatistics statistics;
   statistics.glyphMetrics = metrics;
-  statistics.glyphName = std::move(name);
+  statistics.glyphName = name;
   statistics.outline.sizeOfInstructions = scanned.instructionSize;
   if (scanned.kind == Kind::empty) {
     statistics.outline.componentDepth = 1;

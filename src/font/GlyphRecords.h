@@ -78,7 +78,7 @@ class GlyphRecords {
   // Writes the record with the recomputed box and returns what the font's
   // tables need of the glyph; only for glyphs that writesAsRead.
   GlyphStatistics write(GlyphId id, BlockWriter &writer, HorizontalMetrics metrics,
-                        util::String name) const;
+                        std::string_view name) const;
 
  private:
   enum class Kind : std::uint8_t { empty, simple, composite };

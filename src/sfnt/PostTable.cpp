@@ -1,5 +1,6 @@
 #include "sfnt/PostTable.h"
 
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -49,15 +50,10 @@ constexpr const char *standardNames[standardNameCount] = {
 };
 // clang-format on
 
-const std::vector<util::String> &standardNameStrings() {
-  static const std::vector<util::String> strings(std::begin(standardNames),
-                                                 std::end(standardNames));
-  return strings;
-}
-
 }  // namespace
 
-PostTable::PostTable(FontFile *owner, const util::CountedPointer<Block> &data) : Table(owner) {
+PostTable::PostTable(FontFile *owner, const util::CountedPointer<Block> &data)
+    : Table(owner), data_(data) {
   BlockReader reader(data);
   version_ = reader.readUInt32();
   if (version_ != version2 && version_ != version3)
@@ -74,19 +70,22 @@ PostTable::PostTable(FontFile *owner, const util::CountedPointer<Block> &data) :
 
   std::uint16_t numberOfGlyphs = reader.readUInt16();
   BlockReader strings = reader + 2u * numberOfGlyphs;
-  const std::vector<util::String> &standard = standardNameStrings();
-  std::vector<util::String> custom;
+  std::vector<std::string_view> custom;
   names_.reserve(numberOfGlyphs);
   for (unsigned i = 0; i < numberOfGlyphs; ++i) {
     std::uint16_t index = reader.readUInt16();
     if (index < standardNameCount) {
-      names_.push_back(standard[index]);
+      names_.push_back(standardNames[index]);
       continue;
     }
     // Custom names are read only as far as they are referenced; every one
     // read takes at least its length byte, so the block bounds the loop.
     std::size_t wanted = index - standardNameCount;
-    while (custom.size() <= wanted) custom.push_back(strings.readString(strings.readUInt8()));
+    while (custom.size() <= wanted) {
+      std::uint8_t length = strings.readUInt8();
+      const std::uint8_t *bytes = strings.readBytes(length);
+      custom.emplace_back(reinterpret_cast<const char *>(bytes), length);
+    }
     names_.push_back(custom[wanted]);
   }
 }
@@ -112,29 +111,29 @@ util::CountedPointer<Block> PostTable::data() {
   util::NameIndex index;
   index.reserve(standardNameCount + names_.size());
   for (std::uint16_t i = 0; i < standardNameCount; ++i) index.insert(standardNames[i], i);
-  std::vector<const util::String *> custom;
-  for (const util::String &name : names_) {
-    auto [number, added] =
-        index.insert(name.view(), std::uint16_t(standardNameCount + custom.size()));
+  std::vector<std::string_view> custom;
+  for (std::string_view name : names_) {
+    auto [number, added] = index.insert(name, std::uint16_t(standardNameCount + custom.size()));
     if (added) {
-      if (name.length() > 255) throw Exception("Glyph name longer than 255 bytes: " + name);
+      if (name.length() > 255)
+        throw Exception("Glyph name longer than 255 bytes: " + util::String(name));
       if (custom.size() > 0xFFFFu - standardNameCount) throw util::overflow_exception();
-      custom.push_back(&name);
+      custom.push_back(name);
     }
     writer.writeUInt16(number);
   }
-  for (const util::String *name : custom) {
-    writer.writeUInt8(std::uint8_t(name->length()));
-    writer.writeString(*name);
+  for (std::string_view name : custom) {
+    writer.writeUInt8(std::uint8_t(name.length()));
+    if (!name.empty()) std::memcpy(writer.writeBytes(std::uint32_t(name.length())), name.data(), name.length());
   }
   return block;
 }
 
-util::String PostTable::glyphName(std::uint16_t glyphId) const {
+std::string_view PostTable::nameView(std::uint16_t glyphId) const {
   if (glyphId < names_.size()) return names_[glyphId];
   if (version_ == version2)
     warning("No postscript name found for glyph " + util::String::number(glyphId));
-  return util::String();
+  return {};
 }
 
 std::uint16_t PostTable::standardNameIndex(const util::String &name) {
