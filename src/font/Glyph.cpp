@@ -69,6 +69,24 @@ const std::uint8_t *readFlags(const BlockReader &reader, const std::uint8_t *sta
   std::uint8_t previousFlag = 0;
   std::size_t previousCopies = 0;
   canonical = true;
+  // A point takes at most two bytes of flags: when that many are there, no
+  // read needs checking.
+  if (!keep && std::size_t(end - start) >= 2 * count) {
+    for (std::size_t i = 0; i < count;) {
+      std::uint8_t flag = *p++;
+      std::size_t copies = 1;
+      if (flag & REPEAT_FLAG) {
+        std::uint8_t repeat = *p++;
+        if (repeat > count - i - 1) throw Exception("Number of point flags is invalid");
+        copies += repeat;
+        flag &= std::uint8_t(~REPEAT_FLAG);
+        if (copies == 1) canonical = false;
+      }
+      coordinateBytes += copies * coordinateBytesOf[flag];
+      i += copies;
+    }
+    return p;
+  }
   for (std::size_t i = 0; i < count;) {
     if (p == end) failRead(reader, start, p, 1);
     std::uint8_t flag = *p++;

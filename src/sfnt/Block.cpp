@@ -79,7 +79,16 @@ std::uint32_t Block::checksum() {
   std::uint32_t padded = padTo(4);
   const std::uint8_t *p = data_.get();
   std::uint32_t sum = 0;
-  for (std::uint32_t i = 0; i < padded; i += 4) {
+  std::uint32_t i = 0;
+  // Two words at a time: a big-endian load of eight bytes holds the first
+  // word in its high half and the second in its low half.
+  for (; i + 8 <= padded; i += 8) {
+    std::uint64_t words;
+    std::memcpy(&words, p + i, 8);
+    if constexpr (std::endian::native == std::endian::little) words = __builtin_bswap64(words);
+    sum += std::uint32_t(words >> 32) + std::uint32_t(words);
+  }
+  for (; i < padded; i += 4) {
     std::uint32_t word;
     std::memcpy(&word, p + i, 4);
     if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
