@@ -34,10 +34,57 @@ std::size_t String::roundCapacity(std::size_t capacity) {
   return (capacity + 63) & ~std::size_t(63);
 }
 
+namespace {
+
+// Short texts (every token of a source is one) come and go by the thousand:
+// each thread keeps a few freed records of the small capacities to use again
+// instead of going through malloc and free.
+constexpr std::size_t reusedCapacities = 4;  // 8, 16, 24 and 32 bytes
+constexpr std::size_t reusedPerCapacity = 32;
+// Under AddressSanitizer every record goes back to free, where a use after
+// it is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool reuseRecords = false;
+#else
+constexpr bool reuseRecords = true;
+#endif
+
+struct FreedRecords {
+  void *records[reusedCapacities][reusedPerCapacity];
+  std::size_t counts[reusedCapacities] = {};
+  // Once the thread's records are gone, strings still released free theirs.
+  bool closed = false;
+
+  ~FreedRecords() {
+    for (std::size_t size = 0; size < reusedCapacities; ++size) {
+      for (std::size_t i = 0; i < counts[size]; ++i) std::free(records[size][i]);
+      counts[size] = 0;
+    }
+    closed = true;
+  }
+};
+
+thread_local FreedRecords freedRecords;
+
+}  // namespace
+
 String::Record *String::allocate(std::size_t capacity) {
+  std::size_t size = capacity / 8 - 1;
+  if (reuseRecords && size < reusedCapacities && freedRecords.counts[size] > 0)
+    return new (freedRecords.records[size][--freedRecords.counts[size]]) Record{1, capacity, 0};
   void *memory = std::malloc(sizeof(Record) + capacity);
   if (memory == nullptr) throw std::bad_alloc();
   return new (memory) Record{1, capacity, 0};
+}
+
+void String::dispose(Record *record) noexcept {
+  std::size_t size = record->capacity / 8 - 1;
+  if (reuseRecords && size < reusedCapacities && freedRecords.counts[size] < reusedPerCapacity &&
+      !freedRecords.closed) {
+    freedRecords.records[size][freedRecords.counts[size]++] = record;
+    return;
+  }
+  std::free(record);
 }
 
 void String::prepareForWrite(std::size_t newLength) {

@@ -98,9 +98,11 @@ class String {
   };
   static char *bytesOf(Record *record) noexcept { return reinterpret_cast<char *>(record + 1); }
   static Record *allocate(std::size_t capacity);
+  // Frees a record that is no longer used, or keeps a small one for reuse.
+  static void dispose(Record *record) noexcept;
   static std::size_t roundCapacity(std::size_t capacity);
   void release() noexcept {
-    if (record_ && --record_->count == 0) std::free(record_);
+    if (record_ && --record_->count == 0) dispose(record_);
     record_ = nullptr;
   }
   // Gives this handle an unshared record that can hold newLength bytes.

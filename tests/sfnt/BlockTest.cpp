@@ -42,7 +42,10 @@ TEST(Block, ChecksumSumsBigEndianWordsAsIfPaddedWithZeros) {
   struct Case {
     const char *bytes;
     std::uint32_t checksum;
-  } cases[] = {{"", 0}, {"0102 0304 05", 0x06020304}, {"FFFF FFFF 0000 0002", 1}};
+  } cases[] = {{"", 0},
+               {"0102 0304 05", 0x06020304},
+               {"FFFF FFFF 0000 0002", 1},
+               {"0000 0001 FFFF FFFF 0000 0003", 3}};
   for (auto [text, checksum] : cases) {
     auto block = fixture::block(bytes(text));
     EXPECT_EQ(block->checksum(), checksum) << text;
