@@ -22,7 +22,9 @@ std::uint32_t roundedCapacity(std::uint32_t size) {
 }  // namespace
 
 Block::Block(std::uint32_t size) : capacity_(roundedCapacity(size)), size_(size) {
-  if (capacity_ != 0) data_.reset(new std::uint8_t[capacity_]());
+  if (capacity_ == 0) return;
+  data_.reset(new std::uint8_t[capacity_]);
+  std::memset(data_.get(), 0, capacity_);
 }
 
 Block::Block(const void *bytes, std::uint32_t size)
