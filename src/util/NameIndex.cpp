@@ -1,14 +1,44 @@
 #include "util/NameIndex.h"
 
+#include <cstring>
 #include <utility>
 
 namespace util {
 
+namespace {
+
+// n bytes (1 to 8) from p as one number, every byte counted once.
+std::uint64_t readTail(const char *p, std::size_t n) noexcept {
+  if (n >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    return std::uint64_t(first) << 32 | last;
+  }
+  return std::uint64_t(std::uint8_t(p[0])) << 16 | std::uint64_t(std::uint8_t(p[n / 2])) << 8 |
+         std::uint8_t(p[n - 1]);
+}
+
+std::uint64_t mix(std::uint64_t value, std::uint64_t word) noexcept {
+  value = (value ^ word) * 0xBF58476D1CE4E5B9u;
+  return value ^ (value >> 31);
+}
+
+}  // namespace
+
 std::uint32_t NameIndex::hash(std::string_view name) noexcept {
-  // FNV-1a: glyph names are short, and this is cheap for them.
-  std::uint32_t value = 2166136261u;
-  for (char c : name) value = (value ^ std::uint8_t(c)) * 16777619u;
-  return value;
+  // Eight bytes at a time: glyph names are mostly shorter than that.
+  const char *p = name.data();
+  std::size_t n = name.size();
+  std::uint64_t value = 0x9E3779B97F4A7C15u ^ n;
+  for (; n > 8; n -= 8, p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    value = mix(value, word);
+  }
+  if (n > 0) value = mix(value, readTail(p, n));
+  value *= 0x94D049BB133111EBu;
+  return std::uint32_t(value ^ (value >> 32));
 }
 
 std::size_t NameIndex::slotOf(std::string_view name, std::uint32_t hash) const noexcept {
