@@ -579,10 +579,15 @@ ExactBox SimpleGlyphRecord::measure(std::span<const std::uint8_t> record,
   // only grows, so that it is not cleared for every glyph.
   if (flags.size() < count) flags.resize(count);
   std::uint8_t *expanded = flags.data();
+  // The flags are written in the canonical form when no entry repeats the
+  // flag of the entry before (unless that one is a full run of 256), no
+  // repeat count is 0, and the two highest bits are never set. The entry
+  // before is kept as its flag with bit 8 set for a full run, which no flag
+  // equals; REPEAT_FLAG equals no flag for the first entry.
   bool flagsCanonical = true;
+  std::uint8_t allFlags = 0;
   std::size_t xBytes = 0;
-  std::uint8_t previousFlag = REPEAT_FLAG;  // equal to no flag without it
-  std::size_t previousCopies = 0;
+  std::uint32_t previous = REPEAT_FLAG;
   for (std::size_t i = 0; i < count;) {
     std::uint8_t flag = *p++;
     std::size_t copies = 1;
@@ -594,12 +599,13 @@ ExactBox SimpleGlyphRecord::measure(std::span<const std::uint8_t> record,
     } else {
       expanded[i] = flag;
     }
-    flagsCanonical &= !(flag == previousFlag && previousCopies < 256) & ((flag & 0xC0) == 0);
+    flagsCanonical &= flag != previous;
+    allFlags |= flag;
     xBytes += copies * coordinateSize(flag, X_SHORT_VECTOR, X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR);
-    previousFlag = flag;
-    previousCopies = copies;
+    previous = flag | std::uint32_t(copies == 256) << 8;
     i += copies;
   }
+  flagsCanonical &= (allFlags & 0xC0) == 0;
 
   // A curve lies within the hull of its control point and its ends; so when
   // every control point is within the box of the ends, that box is the

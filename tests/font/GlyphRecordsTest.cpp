@@ -79,6 +79,8 @@ TEST(GlyphRecords, FontsAreWrittenAsTheirGlyphObjectsWouldWriteThem) {
       {"a zero delta written as a byte", {bytes("0001 0000 0000 0000 0000 0000 0000 33 00 35 00")}},
       {"a single flag with a repeat count of 0", {bytes("0001 0000 0000 0000 0000 0000 0000 39 00")}},
       {"equal flags not written as a run", {bytes("0001 0000 0000 0000 0000 0001 0000 31 31")}},
+      {"a run of equal flags cut short of 256",
+       {bytes("0001 0000 0000 0000 0000 0100 0000 39 FE 39 01")}},
       {"the overlap flag", {bytes("0001 0000 0000 0000 0000 0000 0000 71")}},
       {"deltas that wrap around 16 bits",
        {bytes("0001 0000 0000 0000 0000  0001  0000  29 01  8000 FFFF")}},
