@@ -99,8 +99,8 @@ util::CountedPointer<Glyph> Font::glyph(GlyphId id) {
       } else {
         std::int16_t numberOfContours = reader.readInt16();
         if (numberOfContours > 0)
-          glyph = util::makeCounted<SimpleGlyph>(this, util::String(names_[id]), metrics_[id], reader,
-                                                 numberOfContours);
+          glyph = util::makeCounted<SimpleGlyph>(this, util::String(names_[id]), metrics_[id],
+                                                 reader, numberOfContours);
         else
           glyph = util::makeCounted<CompositeGlyph>(this, util::String(names_[id]), metrics_[id],
                                                     reader);

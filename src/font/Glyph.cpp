@@ -626,8 +626,9 @@ ExactBox SimpleGlyphRecord::measure(std::span<const std::uint8_t> record,
                 std::int16_t(std::max(y.endsHigh, y.controlsHigh) / 2)};
   if (x.controlsWithinEnds() && y.controlsWithinEnds())
     return {x.endsLow, y.endsLow, x.endsHigh, y.endsHigh, false};
-  // A curve may reach beyond the ends: measure the curves one by one, with
-  // the points decoded from a copy of the record of this thread's own.
+  // A curve may reach beyond the ends: measure the curves one by one. The
+  // points are decoded from a copy of the record that belongs to this call,
+  // so that no counted block is shared with another thread.
   BlockReader reader(util::makeCounted<Block>(record.data(), std::uint32_t(record.size())), 2);
   decode(reader, numberOfContours);
   return outlineExactBox(points, contourEnds);

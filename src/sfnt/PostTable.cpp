@@ -124,7 +124,8 @@ util::CountedPointer<Block> PostTable::data() {
   }
   for (std::string_view name : custom) {
     writer.writeUInt8(std::uint8_t(name.length()));
-    if (!name.empty()) std::memcpy(writer.writeBytes(std::uint32_t(name.length())), name.data(), name.length());
+    if (!name.empty())
+      std::memcpy(writer.writeBytes(std::uint32_t(name.length())), name.data(), name.length());
   }
   return block;
 }
