@@ -60,6 +60,9 @@ GlyphRecords::ScanReport GlyphRecords::scan(const std::vector<std::uint32_t> &of
   try {
     SimpleGlyphRecord record;
     glyphs_.reserve(count);
+    // Composites seldom have more than two components; room that is not
+    // used is never touched.
+    components_.reserve(2 * count);
     for (std::size_t i = 0; i < count; ++i) {
       id = GlyphId(i);
       std::uint32_t end = offsets[i + 1];

@@ -93,14 +93,14 @@ void writeSide(std::ostream &stream, const RuleSide &side, OpenType::Font &font)
 // rules share one store.
 struct Rule {
   std::size_t first;  // in the store
-  std::size_t fromCount;
-  std::size_t toCount;
+  std::uint32_t fromCount;
+  std::uint32_t toCount;
 };
 
 class RuleList {
  public:
   void add(std::span<const GlyphId> from, std::span<const GlyphId> to) {
-    rules.push_back({glyphs_.size(), from.size(), to.size()});
+    rules.push_back({glyphs_.size(), std::uint32_t(from.size()), std::uint32_t(to.size())});
     glyphs_.insert(glyphs_.end(), from.begin(), from.end());
     glyphs_.insert(glyphs_.end(), to.begin(), to.end());
   }

@@ -70,7 +70,10 @@ PostTable::PostTable(FontFile *owner, const util::CountedPointer<Block> &data)
 
   std::uint16_t numberOfGlyphs = reader.readUInt16();
   BlockReader strings = reader + 2u * numberOfGlyphs;
+  // Room for a custom name per glyph, so that the list is never copied; the
+  // room a font does not use is never touched.
   std::vector<std::string_view> custom;
+  custom.reserve(numberOfGlyphs);
   names_.reserve(numberOfGlyphs);
   for (unsigned i = 0; i < numberOfGlyphs; ++i) {
     std::uint16_t index = reader.readUInt16();
@@ -112,6 +115,7 @@ util::CountedPointer<Block> PostTable::data() {
   index.reserve(standardNameCount + names_.size());
   for (std::uint16_t i = 0; i < standardNameCount; ++i) index.insert(standardNames[i], i);
   std::vector<std::string_view> custom;
+  custom.reserve(names_.size());
   for (std::string_view name : names_) {
     auto [number, added] = index.insert(name, std::uint16_t(standardNameCount + custom.size()));
     if (added) {
