@@ -10,13 +10,13 @@ Preprocessor::Preprocessor(const util::String &fileName, int errorLimit)
   std::ifstream stream(fileName_.toStdString(), std::ios::binary);
   if (!stream) throw util::String("Error: couldn't open file.");
   constexpr std::size_t chunk = 1 << 16;
-  // A file's size is known ahead, so that the text is not copied as it grows.
+  // A file's size is known ahead, so that the text is not copied as it
+  // grows; a source that cannot seek (a pipe) is read as it comes.
   if (stream.seekg(0, std::ios::end)) {
     std::streamoff size = stream.tellg();
-    if (size > 0) source_.reserve(std::size_t(size) + chunk);
+    if (stream.seekg(0, std::ios::beg) && size > 0) source_.reserve(std::size_t(size) + chunk);
   }
   stream.clear();
-  stream.seekg(0, std::ios::beg);
   for (std::size_t size = 0; stream;) {
     source_.resize(size + chunk);
     stream.read(source_.data() + size, std::streamsize(chunk));

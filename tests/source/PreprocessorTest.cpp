@@ -1,6 +1,10 @@
 #include "source/Preprocessor.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <thread>
 
 #include "source/SourceFixture.h"
 
@@ -116,6 +120,19 @@ TEST(Preprocessor, UnopenableSourceThrowsItsMessage) {
   } catch (const util::String &message) {
     EXPECT_EQ(message, util::String("Error: couldn't open file."));
   }
+}
+
+// A source that cannot seek (a pipe) is read as it comes.
+TEST(Preprocessor, ReadsASourceFromAPipe) {
+  TempDirectory directory;
+  std::string path = directory.file("pipe.ot").string();
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::thread writer([&path] { std::ofstream(path) << "a b\n c"; });
+  Preprocessor source(path, 10);
+  writer.join();
+  std::string tokens;
+  while (!source.atEnd()) tokens += source.next().toStdString();
+  EXPECT_EQ(tokens, "abc");
 }
 
 TEST(Preprocessor, LexesAMillionTokens) {
