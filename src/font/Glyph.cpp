@@ -56,97 +56,116 @@ constexpr std::array<std::uint8_t, 256> coordinateBytesOf = [] {
   throw Exception("Glyph data ends early");  // not reached: the read above fails
 }
 
+// Whether the flag entries of a record are written as SimpleGlyph::write
+// writes them: no entry repeats the flag of the entry before (unless that one
+// is a full run of 256), a single flag has no repeat count, and the two
+// highest bits are never set.
+class FlagForm {
+ public:
+  // An entry: its flag without REPEAT_FLAG, the points it covers, and
+  // whether it has a repeat count.
+  void add(std::uint8_t flag, std::size_t copies, bool repeated) noexcept {
+    canonical_ &= (flag != previous_) & (copies > std::size_t(repeated));
+    allFlags_ |= flag;
+    // Bit 8 marks a full run, which no flag equals.
+    previous_ = flag | std::uint32_t(copies == 256) << 8;
+  }
+  bool canonical() const noexcept { return canonical_ && (allFlags_ & 0xC0) == 0; }
+
+ private:
+  // REPEAT_FLAG equals no flag, so the first entry repeats none.
+  std::uint32_t previous_ = REPEAT_FLAG;
+  std::uint8_t allFlags_ = 0;
+  bool canonical_ = true;
+};
+
 // Reads the flags of all points from the bytes between start (where the
 // reader stands) and end, and adds up the bytes their coordinates take. With
 // keep, also expands them into flags (one per point, without REPEAT_FLAG) and
-// finds whether they were written as SimpleGlyph::write writes them.
+// finds whether they were written as SimpleGlyph::write writes them. Reads
+// are checked against end when mayRunOut.
+template <bool keep, bool mayRunOut>
+const std::uint8_t *readFlagsFrom(const BlockReader &reader, const std::uint8_t *start,
+                                  const std::uint8_t *end, std::size_t count,
+                                  std::vector<std::uint8_t> &flags, std::size_t &coordinateBytes,
+                                  bool &canonical) {
+  const std::uint8_t *p = start;
+  FlagForm form;
+  for (std::size_t i = 0; i < count;) {
+    if (mayRunOut && p == end) failRead(reader, start, p, 1);
+    std::uint8_t flag = *p++;
+    std::size_t copies = 1;
+    const bool repeated = (flag & REPEAT_FLAG) != 0;
+    if (repeated) {
+      if (mayRunOut && p == end) failRead(reader, start, p, 1);
+      std::uint8_t repeat = *p++;
+      if (repeat > count - i - 1) throw Exception("Number of point flags is invalid");
+      copies += repeat;
+      flag &= std::uint8_t(~REPEAT_FLAG);
+    }
+    coordinateBytes += copies * coordinateBytesOf[flag];
+    if constexpr (keep) {
+      form.add(flag, copies, repeated);
+      if (copies == 1)
+        flags[i] = flag;
+      else
+        std::fill_n(flags.begin() + std::ptrdiff_t(i), copies, flag);
+    }
+    i += copies;
+  }
+  canonical = form.canonical();
+  return p;
+}
+
 template <bool keep>
 const std::uint8_t *readFlags(const BlockReader &reader, const std::uint8_t *start,
                               const std::uint8_t *end, std::size_t count,
                               std::vector<std::uint8_t> &flags, std::size_t &coordinateBytes,
                               bool &canonical) {
-  const std::uint8_t *p = start;
-  std::uint8_t previousFlag = 0;
-  std::size_t previousCopies = 0;
-  canonical = true;
   // A point takes at most two bytes of flags: when that many are there, no
   // read needs checking.
-  if (!keep && std::size_t(end - start) >= 2 * count) {
-    for (std::size_t i = 0; i < count;) {
-      std::uint8_t flag = *p++;
-      std::size_t copies = 1;
-      if (flag & REPEAT_FLAG) {
-        std::uint8_t repeat = *p++;
-        if (repeat > count - i - 1) throw Exception("Number of point flags is invalid");
-        copies += repeat;
-        flag &= std::uint8_t(~REPEAT_FLAG);
-        if (copies == 1) canonical = false;
-      }
-      coordinateBytes += copies * coordinateBytesOf[flag];
-      i += copies;
-    }
-    return p;
+  if (std::size_t(end - start) < 2 * count)
+    return readFlagsFrom<keep, true>(reader, start, end, count, flags, coordinateBytes, canonical);
+  return readFlagsFrom<keep, false>(reader, start, end, count, flags, coordinateBytes, canonical);
+}
+
+// One coordinate of a point from its flag and the bytes at p, which moves
+// past them; clears sameForms when the delta is not in the form
+// coordinateFlags would choose: a byte for a delta of 1 to 255 that does not
+// wrap around 16 bits, nothing for 0, two bytes for the rest.
+template <std::uint8_t shortVector, std::uint8_t sameOrPositive>
+inline std::int32_t nextCoordinate(std::uint8_t flag, const std::uint8_t *&p, std::int32_t value,
+                                   bool &sameForms) {
+  if (flag & shortVector) {
+    std::int32_t delta = flag & sameOrPositive ? *p : -std::int32_t(*p);
+    ++p;
+    std::int32_t next = value + delta;
+    sameForms &= (delta != 0) & (next >= -32768) & (next <= 32767);
+    return std::int16_t(next);
   }
-  for (std::size_t i = 0; i < count;) {
-    if (p == end) failRead(reader, start, p, 1);
-    std::uint8_t flag = *p++;
-    std::size_t copies = 1;
-    if (flag & REPEAT_FLAG) {
-      if (p == end) failRead(reader, start, p, 1);
-      std::uint8_t repeat = *p++;
-      if (repeat > count - i - 1) throw Exception("Number of point flags is invalid");
-      copies += repeat;
-      flag &= std::uint8_t(~REPEAT_FLAG);
-      // A single flag is written without a repeat count.
-      if (copies == 1) canonical = false;
-    }
-    coordinateBytes += copies * coordinateBytesOf[flag];
-    if constexpr (keep) {
-      // Equal flags are written as one run, unless the run before is full;
-      // the two highest bits are never written.
-      if ((i > 0 && flag == previousFlag && previousCopies < 256) || (flag & 0xC0) != 0)
-        canonical = false;
-      if (copies == 1)
-        flags[i] = flag;
-      else
-        std::fill_n(flags.begin() + std::ptrdiff_t(i), copies, flag);
-      previousFlag = flag;
-      previousCopies = copies;
-    }
-    i += copies;
-  }
-  return p;
+  if (flag & sameOrPositive) return value;
+  std::int32_t next = std::int16_t(std::uint16_t(value + (p[0] << 8 | p[1])));
+  p += 2;
+  std::int32_t delta = next - value;
+  sameForms &= (delta <= -256) | (delta >= 256);
+  return next;
 }
 
 // One coordinate per point, as deltas in the form the flag gives, from bytes
 // known to hold them all. Returns the position after them. Also finds the
 // range of the values and whether coordinateFlags would choose the same
 // form for every delta; the pass for y also sets the on-curve bits.
-template <std::int16_t GlyphPoint::*coordinate, bool setOnCurve>
+template <std::int16_t GlyphPoint::*coordinate, bool setOnCurve, std::uint8_t shortVector,
+          std::uint8_t sameOrPositive>
 const std::uint8_t *decodeCoordinates(const std::uint8_t *p, const std::vector<std::uint8_t> &flags,
-                                      std::span<GlyphPoint> points, std::uint8_t shortVector,
-                                      std::uint8_t sameOrPositive, std::int16_t &minimum,
+                                      std::span<GlyphPoint> points, std::int16_t &minimum,
                                       std::int16_t &maximum, bool &canonical) {
   std::int32_t value = 0;
   std::int32_t low = 32767, high = -32768;
   bool sameForms = true;
   for (std::size_t i = 0; i < points.size(); ++i) {
     std::uint8_t flag = flags[i];
-    if (flag & shortVector) {
-      // coordinateFlags writes a byte for a delta of 1 to 255 that does not
-      // wrap around 16 bits.
-      std::int32_t delta = flag & sameOrPositive ? *p : -std::int32_t(*p);
-      ++p;
-      std::int32_t next = value + delta;
-      sameForms &= (delta != 0) & (next >= -32768) & (next <= 32767);
-      value = std::int16_t(next);
-    } else if (!(flag & sameOrPositive)) {
-      std::int32_t next = std::int16_t(std::uint16_t(value + (p[0] << 8 | p[1])));
-      p += 2;
-      std::int32_t delta = next - value;
-      sameForms &= (delta <= -256) | (delta >= 256);
-      value = next;
-    }
+    value = nextCoordinate<shortVector, sameOrPositive>(flag, p, value, sameForms);
     GlyphPoint &point = points[i];
     point.*coordinate = std::int16_t(value);
     if constexpr (setOnCurve) point.onCurve = flag & ON_CURVE_POINT;
@@ -449,12 +468,11 @@ void SimpleGlyphRecord::decode(BlockReader &reader, std::int16_t numberOfContour
   std::span<GlyphPoint> pointSpan(points);
   if (coordinateBytes <= std::size_t(end - p)) {
     // All coordinates are there: decode them without checking every read.
-    p = decodeCoordinates<&GlyphPoint::x, false>(p, flags, pointSpan, X_SHORT_VECTOR,
-                                                 X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR,
-                                                 pointRange.xMin, pointRange.xMax, canonical);
-    decodeCoordinates<&GlyphPoint::y, true>(p, flags, pointSpan, Y_SHORT_VECTOR,
-                                            Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR, pointRange.yMin,
-                                            pointRange.yMax, canonical);
+    p = decodeCoordinates<&GlyphPoint::x, false, X_SHORT_VECTOR,
+                          X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR>(p, flags, pointSpan, pointRange.xMin,
+                                                                pointRange.xMax, canonical);
+    decodeCoordinates<&GlyphPoint::y, true, Y_SHORT_VECTOR, Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR>(
+        p, flags, pointSpan, pointRange.yMin, pointRange.yMax, canonical);
     reader.skip(std::uint32_t(coordinateBytes));
   } else {
     // Cut short: read one by one, so that the failing read reports itself.
@@ -473,27 +491,6 @@ void SimpleGlyphRecord::decode(BlockReader &reader, std::int16_t numberOfContour
 }
 
 namespace {
-
-// One coordinate of a point from its flag and the bytes at p, which moves
-// past them; clears sameForms when the delta is not in the form
-// coordinateFlags would choose.
-template <std::uint8_t shortVector, std::uint8_t sameOrPositive>
-inline std::int32_t nextCoordinate(std::uint8_t flag, const std::uint8_t *&p, std::int32_t value,
-                                   bool &sameForms) {
-  if (flag & shortVector) {
-    std::int32_t delta = flag & sameOrPositive ? *p : -std::int32_t(*p);
-    ++p;
-    std::int32_t next = value + delta;
-    sameForms &= (delta != 0) & (next >= -32768) & (next <= 32767);
-    return std::int16_t(next);
-  }
-  if (flag & sameOrPositive) return value;
-  std::int32_t next = std::int16_t(std::uint16_t(value + (p[0] << 8 | p[1])));
-  p += 2;
-  std::int32_t delta = next - value;
-  sameForms &= (delta <= -256) | (delta >= 256);
-  return next;
-}
 
 // The range of one coordinate of an outline, in half units: of the ends of
 // its segments (on-curve points and the points between two control points)
@@ -579,33 +576,23 @@ ExactBox SimpleGlyphRecord::measure(std::span<const std::uint8_t> record,
   // only grows, so that it is not cleared for every glyph.
   if (flags.size() < count) flags.resize(count);
   std::uint8_t *expanded = flags.data();
-  // The flags are written in the canonical form when no entry repeats the
-  // flag of the entry before (unless that one is a full run of 256), no
-  // repeat count is 0, and the two highest bits are never set. The entry
-  // before is kept as its flag with bit 8 set for a full run, which no flag
-  // equals; REPEAT_FLAG equals no flag for the first entry.
-  bool flagsCanonical = true;
-  std::uint8_t allFlags = 0;
+  FlagForm form;
   std::size_t xBytes = 0;
-  std::uint32_t previous = REPEAT_FLAG;
   for (std::size_t i = 0; i < count;) {
     std::uint8_t flag = *p++;
     std::size_t copies = 1;
-    if (flag & REPEAT_FLAG) {
+    const bool repeated = (flag & REPEAT_FLAG) != 0;
+    if (repeated) {
       copies += *p++;
       flag &= std::uint8_t(~REPEAT_FLAG);
-      flagsCanonical &= copies > 1;
       std::fill_n(expanded + i, copies, flag);
     } else {
       expanded[i] = flag;
     }
-    flagsCanonical &= flag != previous;
-    allFlags |= flag;
+    form.add(flag, copies, repeated);
     xBytes += copies * coordinateSize(flag, X_SHORT_VECTOR, X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR);
-    previous = flag | std::uint32_t(copies == 256) << 8;
     i += copies;
   }
-  flagsCanonical &= (allFlags & 0xC0) == 0;
 
   // A curve lies within the hull of its control point and its ends; so when
   // every control point is within the box of the ends, that box is the
@@ -616,7 +603,7 @@ ExactBox SimpleGlyphRecord::measure(std::span<const std::uint8_t> record,
                                                                     sameForms);
   measureAxis<Y_SHORT_VECTOR, Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR>(p + xBytes, expanded,
                                                                     contourEnds, y, sameForms);
-  canonical = flagsCanonical && sameForms;
+  canonical = form.canonical() && sameForms;
   // The points between control points lie within their range, so the
   // ranges of the ends and control points together are twice that of the
   // points.

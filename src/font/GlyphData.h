@@ -25,7 +25,8 @@ struct SimpleGlyphRecord {
   BoundingBox storedBox;
   // One past the number of each contour's last point.
   std::vector<std::uint32_t> contourEnds;
-  // One per point, without REPEAT_FLAG.
+  // One per point, without REPEAT_FLAG; after measure, at least one per
+  // point.
   std::vector<std::uint8_t> flags;
   std::vector<GlyphPoint> points;
   // Within the block read.
@@ -45,10 +46,9 @@ struct SimpleGlyphRecord {
   // not set.
   void decode(BlockReader &reader, std::int16_t numberOfContours, bool withPoints = true);
   // The exact box of a whole record (from numberOfContours on) that decode
-  // has checked; also sets canonical and pointRange.
-  // Keeps the points only when a control point lies outside the box of the
-  // ends of the segments, where a curve may reach beyond them; flags are
-  // then left as they are.
+  // has checked; also sets canonical and pointRange. Decodes the points only
+  // when a control point lies outside the box of the ends of the segments,
+  // where a curve may reach beyond them.
   ExactBox measure(std::span<const std::uint8_t> record, std::int16_t numberOfContours);
 };
 

@@ -43,23 +43,25 @@ void Preprocessor::handleOption(const util::String &name, const util::String &,
 
 std::ostream &Preprocessor::diagnosticStream() { return std::cout; }
 
+void Preprocessor::countPosition(unsigned char character, int &line, int &column) {
+  if (character == '\n') {
+    ++line;
+    column = 1;
+  } else if (character == '\t') {
+    column += 4;
+  } else {
+    ++column;
+  }
+}
+
 // Characters read again after a put-back were counted the first time.
 void Preprocessor::consumeTo(std::size_t end) {
   offset_ = end;
   if (countedEnd_ >= end) return;
   int line = line_;
   int column = column_;
-  for (std::size_t i = countedEnd_; i < end; ++i) {
-    unsigned char character = static_cast<unsigned char>(source_[i]);
-    if (character == '\n') {
-      ++line;
-      column = 1;
-    } else if (character == '\t') {
-      column += 4;
-    } else {
-      ++column;
-    }
-  }
+  for (std::size_t i = countedEnd_; i < end; ++i)
+    countPosition(static_cast<unsigned char>(source_[i]), line, column);
   line_ = line;
   column_ = column;
   countedEnd_ = end;
@@ -134,16 +136,7 @@ bool Preprocessor::readPlainToken() {
   int column = column_;
   // Characters before countedEnd_ were counted when they were first read.
   auto count = [&](std::size_t index) {
-    if (index < countedEnd_) return;
-    unsigned char character = static_cast<unsigned char>(text[index]);
-    if (character == '\n') {
-      ++line;
-      column = 1;
-    } else if (character == '\t') {
-      column += 4;
-    } else {
-      ++column;
-    }
+    if (index >= countedEnd_) countPosition(static_cast<unsigned char>(text[index]), line, column);
   };
   while (at < size && isWhiteSpace(static_cast<unsigned char>(text[at]))) count(at++);
   if (at == size) return false;

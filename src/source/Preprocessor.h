@@ -87,6 +87,8 @@ class Preprocessor {
     return character == ' ' || character == '\t' || character == '\n' || character == '\r';
   }
 
+  // Moves a line and column past the character: a tab takes four columns.
+  static void countPosition(unsigned char character, int &line, int &column);
   // Moves the reading point to the offset, counting lines and columns.
   void consumeTo(std::size_t end);
   unsigned char readCharacter();
