@@ -1,6 +1,9 @@
 #include "sfnt/AtomicFile.h"
 
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/falloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +97,17 @@ void AtomicFile::discard() noexcept {
   descriptor_ = -1;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+}
+
+void AtomicFile::reserve(std::uint64_t size) noexcept {
+#if defined(__linux__) && defined(FALLOC_FL_KEEP_SIZE)
+  // Only for the temporary file: a target written in place may be a device.
+  // Without support in the filesystem the writes allocate as usual.
+  if (!temporary_.empty() && size > 0 && size <= std::uint64_t(INT64_MAX))
+    ::fallocate(descriptor_, FALLOC_FL_KEEP_SIZE, 0, off_t(size));
+#else
+  (void)size;
+#endif
 }
 
 void AtomicFile::commit() {

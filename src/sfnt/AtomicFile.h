@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <streambuf>
@@ -22,6 +23,11 @@ class AtomicFile {
   AtomicFile(const AtomicFile &) = delete;
   AtomicFile &operator=(const AtomicFile &) = delete;
 
+  // Sets disk space aside for a file of that many bytes, where the system
+  // can: the writes then find their blocks allocated, and replacing the
+  // target needs no flush of blocks whose allocation was put off. The file
+  // keeps the size its writes give it.
+  void reserve(std::uint64_t size) noexcept;
   // Unbuffered: every write goes straight to the file.
   std::ostream &stream() noexcept { return stream_; }
   // Fails with "Could not write file" when the data may not all be on disk.

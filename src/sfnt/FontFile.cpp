@@ -270,6 +270,7 @@ void FontFile::writeFile(const util::String &fileName) {
   }
 
   AtomicFile file(fileName);
+  file.reserve(offset);
   header->writeTo(file.stream(), 4);
   for (Record &record : records) record.data->writeTo(file.stream(), 4);
   file.commit();

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "sfnt/Block.h"
+#include "sfnt/AtomicFile.h"
 #include "sfnt/FontFile.h"
 #include "support/FontBuilder.h"
 #include "support/TempDirectory.h"
@@ -289,4 +290,13 @@ TEST_F(FontFileTest, WritingThroughASymbolicLinkReplacesTheLinkedFile) {
   EXPECT_TRUE(std::filesystem::is_symlink(output));
   EXPECT_EQ(readFileBytes(directory.file("real.ttf").string()).size(), 12u + 16 + 4);
   EXPECT_EQ(directory.entries(), (std::vector<std::string>{"out.ttf", "real.ttf"}));
+}
+
+TEST_F(FontFileTest, SpaceSetAsideForAFileDoesNotChangeItsSize) {
+  writeFileBytes(output, "old contents");
+  OpenType::AtomicFile file(output.c_str());
+  file.reserve(1 << 20);
+  file.stream() << "new";
+  file.commit();
+  EXPECT_EQ(readFileBytes(output), "new");
 }
