@@ -1,3 +1,7 @@
 #include "driver/Compiler.h"
+#include "driver/Heap.h"
 
-int main(int argc, char **argv) { return runCompiler(argc, argv); }
+int main(int argc, char **argv) {
+  prepareHeap();
+  return runCompiler(argc, argv);
+}

@@ -1,0 +1,54 @@
+#include "driver/Heap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// The VmFlags line of the mapping that holds address, from /proc/self/smaps;
+// empty when it is not found.
+std::string mappingFlags(const void *address) {
+  const auto target = reinterpret_cast<std::uintptr_t>(address);
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool inside = false;
+  while (std::getline(smaps, line)) {
+    std::uintptr_t low, high;
+    char dash;
+    std::istringstream range(line);
+    if (range >> std::hex >> low >> dash >> high && dash == '-' && line.find(':') > line.find(' ')) {
+      inside = low <= target && target < high;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return line;
+    }
+  }
+  return "";
+}
+
+// Blocks that a plain allocator would map on their own come from the reserve,
+// which carries the huge page advice; the allocator goes on working across it.
+TEST(Heap, LargeBlocksComeFromTheAdvisedReserve) {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  ASSERT_TRUE(prepareHeap());
+#else
+  GTEST_SKIP() << "the heap is prepared only with glibc and without sanitizers";
+#endif
+  for (std::size_t size : {std::size_t(1) << 20, std::size_t(5) << 20, std::size_t(300) << 10}) {
+    auto *block = static_cast<unsigned char *>(std::malloc(size));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0xA5, size);
+    // The reserve's first page, before a 2 MiB boundary, is not advised.
+    EXPECT_NE(mappingFlags(block + 4096).find(" hg"), std::string::npos) << size;
+    EXPECT_NE(mappingFlags(block + size - 1).find(" hg"), std::string::npos) << size;
+    EXPECT_EQ(block[size / 2], 0xA5);
+    std::free(block);
+  }
+}
+
+}  // namespace
