@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "font/GlyphComponent.h"
 #include "font/OutlineSegment.h"
@@ -559,10 +564,127 @@ const std::uint8_t *measureAxis(const std::uint8_t *p, const std::uint8_t *flags
   return p;
 }
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define LIGREX_VECTOR_MEASURING 1
+
+// The range of one coordinate of all points and of the on-curve points, as
+// decoded eight points at a time.
+struct VectorRange {
+  std::int16_t low, high, onLow, onHigh;
+  bool sameForms;
+};
+
+// Decodes one coordinate of count points with SSSE3 instructions, eight
+// points at a time, into its ranges; the values wrap around 16 bits as one at
+// a time. Reads flags in groups of eight, so the entries after the last point
+// must say "same as before" for the axis and off-curve, and reads 16 bytes at
+// each group's first coordinate, so 16 bytes after the last one must be
+// readable. Returns the position after the coordinates.
+template <std::uint8_t shortVector, std::uint8_t sameOrPositive>
+__attribute__((target("ssse3"))) const std::uint8_t *measureAxisVector(
+    const std::uint8_t *p, const std::uint8_t *flags, std::size_t count, VectorRange &range) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i allBits = _mm_set1_epi8(-1);
+  const __m128i shortBit = _mm_set1_epi8(char(shortVector));
+  const __m128i sameOrPositiveBit = _mm_set1_epi8(char(sameOrPositive));
+  const __m128i onCurveBit = _mm_set1_epi8(char(ON_CURVE_POINT));
+  const __m128i noByte = _mm_set1_epi8(char(0x80));  // a shuffle index that gives 0
+  const __m128i lowByteOfWord = _mm_set1_epi16(0x00FF);
+  const __m128i lowest = _mm_set1_epi16(-32768);
+  const __m128i highest = _mm_set1_epi16(32767);
+  __m128i before = zero;  // the value before the group, in every lane
+  __m128i low = highest, high = lowest, onLow = highest, onHigh = lowest;
+  __m128i otherForms = zero;
+  for (std::size_t i = 0; i < count; i += 8) {
+    // One byte a point: which form the coordinate has, and its size.
+    const __m128i flag = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(flags + i));
+    const __m128i isShort = _mm_cmpeq_epi8(_mm_and_si128(flag, shortBit), shortBit);
+    const __m128i isSameOrPositive =
+        _mm_cmpeq_epi8(_mm_and_si128(flag, sameOrPositiveBit), sameOrPositiveBit);
+    const __m128i isWord = _mm_andnot_si128(_mm_or_si128(isShort, isSameOrPositive), allBits);
+    const __m128i size = _mm_sub_epi8(zero, _mm_add_epi8(isShort, _mm_add_epi8(isWord, isWord)));
+    // Where each coordinate starts: the sizes summed before it.
+    __m128i through = _mm_add_epi8(size, _mm_slli_si128(size, 1));
+    through = _mm_add_epi8(through, _mm_slli_si128(through, 2));
+    through = _mm_add_epi8(through, _mm_slli_si128(through, 4));
+    const __m128i offset = _mm_sub_epi8(through, size);
+    const int groupSize = _mm_extract_epi16(through, 3) >> 8;
+
+    // One 16-bit lane a point from here on. A word is read high byte first;
+    // a byte goes into the low half; "same" reads nothing.
+    const __m128i wordLanes = _mm_unpacklo_epi8(isWord, isWord);
+    const __m128i shortLanes = _mm_unpacklo_epi8(isShort, isShort);
+    const __m128i positiveLanes = _mm_unpacklo_epi8(isSameOrPositive, isSameOrPositive);
+    const __m128i onCurve = _mm_cmpeq_epi8(_mm_and_si128(flag, onCurveBit), onCurveBit);
+    const __m128i onLanes = _mm_unpacklo_epi8(onCurve, onCurve);
+    __m128i index = _mm_add_epi8(_mm_unpacklo_epi8(offset, offset),
+                                 _mm_and_si128(wordLanes, _mm_set1_epi16(1)));
+    const __m128i used = _mm_or_si128(wordLanes, _mm_and_si128(shortLanes, lowByteOfWord));
+    index = _mm_or_si128(_mm_and_si128(used, index), _mm_andnot_si128(used, noByte));
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i read = _mm_shuffle_epi8(bytes, index);
+    const __m128i negative = _mm_andnot_si128(positiveLanes, shortLanes);
+    const __m128i delta = _mm_sub_epi16(_mm_xor_si128(read, negative), negative);
+
+    // The values: the deltas summed, after the value before the group.
+    __m128i value = _mm_add_epi16(delta, _mm_slli_si128(delta, 2));
+    value = _mm_add_epi16(value, _mm_slli_si128(value, 4));
+    value = _mm_add_epi16(value, _mm_slli_si128(value, 8));
+    value = _mm_add_epi16(value, before);
+    const __m128i previous = _mm_or_si128(_mm_slli_si128(value, 2), _mm_srli_si128(before, 14));
+
+    // The forms coordinateFlags would not choose: a byte of 0, a byte delta
+    // that wraps around 16 bits, a word for a delta of less than 256.
+    const __m128i fits = _mm_cmpeq_epi16(_mm_adds_epi16(previous, delta), value);
+    const __m128i badByte = _mm_or_si128(_mm_cmpeq_epi16(read, zero), _mm_andnot_si128(fits, allBits));
+    const __m128i change = _mm_subs_epi16(value, previous);
+    const __m128i smallChange = _mm_and_si128(_mm_cmpgt_epi16(change, _mm_set1_epi16(-256)),
+                                              _mm_cmplt_epi16(change, _mm_set1_epi16(256)));
+    otherForms = _mm_or_si128(otherForms, _mm_or_si128(_mm_and_si128(shortLanes, badByte),
+                                                       _mm_and_si128(wordLanes, smallChange)));
+
+    low = _mm_min_epi16(low, value);
+    high = _mm_max_epi16(high, value);
+    onLow = _mm_min_epi16(onLow, _mm_or_si128(_mm_and_si128(onLanes, value),
+                                              _mm_andnot_si128(onLanes, highest)));
+    onHigh = _mm_max_epi16(onHigh, _mm_or_si128(_mm_and_si128(onLanes, value),
+                                                _mm_andnot_si128(onLanes, lowest)));
+    const __m128i last = _mm_shufflehi_epi16(value, 0xFF);
+    before = _mm_unpackhi_epi64(last, last);
+    p += groupSize;
+  }
+  auto smallest = [](__m128i lanes) {
+    lanes = _mm_min_epi16(lanes, _mm_srli_si128(lanes, 8));
+    lanes = _mm_min_epi16(lanes, _mm_srli_si128(lanes, 4));
+    lanes = _mm_min_epi16(lanes, _mm_srli_si128(lanes, 2));
+    return std::int16_t(_mm_extract_epi16(lanes, 0));
+  };
+  auto largest = [](__m128i lanes) {
+    lanes = _mm_max_epi16(lanes, _mm_srli_si128(lanes, 8));
+    lanes = _mm_max_epi16(lanes, _mm_srli_si128(lanes, 4));
+    lanes = _mm_max_epi16(lanes, _mm_srli_si128(lanes, 2));
+    return std::int16_t(_mm_extract_epi16(lanes, 0));
+  };
+  range = {smallest(low), largest(high), smallest(onLow), largest(onHigh),
+           _mm_movemask_epi8(otherForms) == 0};
+  return p;
+}
+
+#endif
+
 }  // namespace
 
+bool SimpleGlyphRecord::vectorMeasuring() noexcept {
+#ifdef LIGREX_VECTOR_MEASURING
+  static const bool available = __builtin_cpu_supports("ssse3");
+  return available;
+#else
+  return false;
+#endif
+}
+
 ExactBox SimpleGlyphRecord::measure(std::span<const std::uint8_t> record,
-                                    std::int16_t numberOfContours) {
+                                    std::int16_t numberOfContours, bool vector) {
   const std::uint8_t *p = record.data() + 10;  // after the stored box
   contourEnds.resize(std::size_t(numberOfContours));
   for (std::uint32_t &end : contourEnds) {
@@ -573,8 +695,9 @@ ExactBox SimpleGlyphRecord::measure(std::span<const std::uint8_t> record,
   p += 2 + (p[0] << 8 | p[1]);  // the instructions
 
   // The flags, expanded, and the bytes the x coordinates take. The buffer
-  // only grows, so that it is not cleared for every glyph.
-  if (flags.size() < count) flags.resize(count);
+  // only grows, so that it is not cleared for every glyph; it has room for
+  // the eight entries after the points that decoding by vectors reads.
+  if (flags.size() < count + 8) flags.resize(count + 8);
   std::uint8_t *expanded = flags.data();
   FlagForm form;
   std::size_t xBytes = 0;
@@ -593,6 +716,34 @@ ExactBox SimpleGlyphRecord::measure(std::span<const std::uint8_t> record,
     xBytes += copies * coordinateSize(flag, X_SHORT_VECTOR, X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR);
     i += copies;
   }
+
+#ifdef LIGREX_VECTOR_MEASURING
+  // When the on-curve points reach as far as all points, the box of the
+  // on-curve points is the outline's: they are ends of segments, and no
+  // curve leaves the box of all points. Most glyphs are measured this way.
+  if (vector) {
+    std::fill_n(expanded + count, 8,
+                X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR | Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR);
+    const std::size_t coordinateBytes = std::size_t(record.data() + record.size() - p);
+    if (coordinates.size() < coordinateBytes + 16) coordinates.resize(coordinateBytes + 16);
+    std::memcpy(coordinates.data(), p, coordinateBytes);
+    std::memset(coordinates.data() + coordinateBytes, 0, 16);
+    VectorRange xRange, yRange;
+    const std::uint8_t *yCoordinates =
+        measureAxisVector<X_SHORT_VECTOR, X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR>(
+            coordinates.data(), expanded, count, xRange);
+    measureAxisVector<Y_SHORT_VECTOR, Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR>(yCoordinates, expanded,
+                                                                          count, yRange);
+    if (xRange.onLow == xRange.low && xRange.onHigh == xRange.high &&
+        yRange.onLow == yRange.low && yRange.onHigh == yRange.high) {
+      canonical = form.canonical() && xRange.sameForms && yRange.sameForms;
+      pointRange = {xRange.low, yRange.low, xRange.high, yRange.high};
+      return {2 * xRange.low, 2 * yRange.low, 2 * xRange.high, 2 * yRange.high, false};
+    }
+  }
+#else
+  (void)vector;
+#endif
 
   // A curve lies within the hull of its control point and its ends; so when
   // every control point is within the box of the ends, that box is the

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <tuple>
@@ -125,32 +127,137 @@ TEST(GlyphRecords, ChangedGlyphsAndTheirCompositesAreWrittenFromTheirObjects) {
 // Measuring a record decodes the points only when a curve may reach beyond
 // the ends of the segments; on random outlines, small and near the 16-bit
 // limits, its box, point range and form must be those of the full decoding.
-TEST(GlyphRecords, MeasuringFindsTheBoxOfTheDecodedPoints) {
-  std::mt19937 random(11);
-  for (int round = 0; round < 2000; ++round) {
-    int spread = round % 2 ? 40 : 32767;
-    std::uniform_int_distribution<int> coordinate(-spread, spread);
-    std::vector<OpenType::Contour> contours(1 + round % 3);
-    for (OpenType::Contour &contour : contours) {
-      contour.resize(1 + random() % 7);
-      for (OpenType::GlyphPoint &point : contour)
-        point = {std::int16_t(coordinate(random)), std::int16_t(coordinate(random)),
-                 random() % 3 == 0};
-    }
-    std::string record = canonicalGlyph(contours);
-    auto block = util::makeCounted<OpenType::Block>(record.data(), std::uint32_t(record.size()));
-    OpenType::SimpleGlyphRecord measured, decoded;
-    OpenType::ExactBox box = measured.measure(std::span(block->bytes(), block->size()),
-                                              std::int16_t(contours.size()));
-    OpenType::BlockReader reader(block, 2);
-    decoded.decode(reader, std::int16_t(contours.size()));
-    OpenType::ExactBox expected = OpenType::outlineExactBox(decoded.points, decoded.contourEnds);
-    ASSERT_EQ(std::tie(box.xMin, box.yMin, box.xMax, box.yMax, box.empty),
-              std::tie(expected.xMin, expected.yMin, expected.xMax, expected.yMax, expected.empty))
-        << round;
-    ASSERT_EQ(measured.pointRange, decoded.pointRange) << round;
-    ASSERT_TRUE(measured.canonical) << round;
+namespace {
+
+// A record of random points, written as SimpleGlyph::write writes them
+// except for at most one departure in one of every two records: a delta of
+// 0 written as a byte, a small delta as a word, a byte delta that wraps
+// around 16 bits, equal flags not written as a run, a repeat count of 0.
+// Small spreads make equal and neighbouring values common.
+std::string randomRecord(std::mt19937 &random, int contourCount, int spread) {
+  std::uniform_int_distribution<int> coordinate(-spread, spread);
+  std::string record;
+  auto put16 = [&](int value) {
+    record += char((value >> 8) & 0xFF);
+    record += char(value & 0xFF);
+  };
+  put16(contourCount);
+  for (int i = 0; i < 4; ++i) put16(0);
+  int count = 0;
+  for (int c = 0; c < contourCount; ++c) {
+    count += 1 + int(random() % 19);
+    put16(count - 1);
   }
+  put16(0);  // no instructions
+  // Which point and which part of it departs, if any: x, y or the flag.
+  const int departing = random() % 2 ? int(random() % std::uint32_t(count)) : -1;
+  const int departure = int(random() % 3);
+  std::string flags, xs, ys;
+  int previous[2] = {0, 0};
+  int last = -1;  // where the last flag entry starts
+  for (int i = 0; i < count; ++i) {
+    std::uint8_t flag = random() % 3 == 0 ? 1 : 0;
+    for (int axis = 0; axis < 2; ++axis) {
+      std::string &out = axis == 0 ? xs : ys;
+      const std::uint8_t shortBit = axis == 0 ? 0x02 : 0x04, sameBit = axis == 0 ? 0x10 : 0x20;
+      const int edges[] = {1, 255, 256};
+      int delta = random() % 4 == 0 ? edges[random() % 3] * (random() % 2 ? 1 : -1)
+                                    : coordinate(random) - previous[axis];
+      // Before a departure, a value next to an end of the 16-bit range.
+      if (i + 1 == departing && departure == axis)
+        delta = (random() % 2 ? 32767 : -32768) - previous[axis];
+      delta = std::clamp(previous[axis] + delta, -32768, 32767) - previous[axis];
+      const int magnitude = std::abs(delta);
+      if (i == departing && departure == axis) {
+        if (random() % 2) {
+          // A byte for a delta of 0, or one that goes past the 16-bit range.
+          const int wrapping = previous[axis] >= 0 ? 255 : -255;
+          delta = random() % 2 ? 0 : wrapping;
+          flag |= shortBit | (delta >= 0 ? sameBit : 0);
+          out += char(std::abs(delta));
+          previous[axis] = std::int16_t(previous[axis] + delta);
+          continue;
+        }
+        // A word for a delta that fits a byte, or for none.
+        delta = random() % 2 ? 0 : std::clamp(delta, -255, 255);
+      } else if (delta == 0) {
+        flag |= sameBit;
+        continue;
+      } else if (magnitude < 256) {
+        flag |= shortBit | (delta > 0 ? sameBit : 0);
+        out += char(magnitude);
+        previous[axis] += delta;
+        continue;
+      }
+      out += char((delta >> 8) & 0xFF);
+      out += char(delta & 0xFF);
+      previous[axis] = std::int16_t(previous[axis] + delta);
+    }
+    // Equal flags extend the last entry; a departing flag starts a new one,
+    // or has a repeat count of 0.
+    const bool same = last >= 0 && std::uint8_t(flags[std::size_t(last)] & ~0x08) == flag;
+    const bool run = same && (flags[std::size_t(last)] & 0x08);
+    const bool departs = i == departing && departure == 2;
+    if (!departs && run && std::uint8_t(flags[std::size_t(last) + 1]) < 255) {
+      flags[std::size_t(last) + 1] = char(flags[std::size_t(last) + 1] + 1);
+    } else if (!departs && same && !run) {
+      flags[std::size_t(last)] = char(flag | 0x08);
+      flags += char(1);
+    } else {
+      last = int(flags.size());
+      flags += char(departs && random() % 2 ? flag | 0x08 : flag);
+      if (flags.back() & 0x08) flags += char(0);
+    }
+  }
+  return record + flags + xs + ys;
+}
+
+}  // namespace
+
+// Measuring, one coordinate at a time and with vectors, finds the box,
+// the range of the points and the form that decoding all points finds.
+TEST(GlyphRecords, MeasuringFindsWhatDecodingFinds) {
+  std::mt19937 random(11);
+  std::vector<bool> ways{false};
+  if (OpenType::SimpleGlyphRecord::vectorMeasuring()) ways.push_back(true);
+  int canonicalCount = 0;
+  for (int round = 0; round < 6000; ++round) {
+    const int contourCount = 1 + round % 3;
+    std::string record;
+    if (round % 3 == 0) {
+      // Canonical records of points on and off the curve.
+      std::uniform_int_distribution<int> coordinate(round % 2 ? -40 : -32767, round % 2 ? 40 : 32767);
+      std::vector<OpenType::Contour> contours(static_cast<std::size_t>(contourCount));
+      for (OpenType::Contour &contour : contours) {
+        contour.resize(1 + random() % 12);
+        for (OpenType::GlyphPoint &point : contour)
+          point = {std::int16_t(coordinate(random)), std::int16_t(coordinate(random)),
+                   random() % 3 == 0};
+      }
+      record = canonicalGlyph(contours);
+    } else {
+      record = randomRecord(random, contourCount, round % 2 ? 300 : 32767);
+    }
+    auto block = util::makeCounted<OpenType::Block>(record.data(), std::uint32_t(record.size()));
+    OpenType::SimpleGlyphRecord decoded;
+    OpenType::BlockReader reader(block, 2);
+    decoded.decode(reader, std::int16_t(contourCount));
+    OpenType::ExactBox expected = OpenType::outlineExactBox(decoded.points, decoded.contourEnds);
+    canonicalCount += decoded.canonical;
+    for (bool vector : ways) {
+      OpenType::SimpleGlyphRecord measured;
+      OpenType::ExactBox box = measured.measure(std::span(block->bytes(), block->size()),
+                                                std::int16_t(contourCount), vector);
+      ASSERT_EQ(std::tie(box.xMin, box.yMin, box.xMax, box.yMax, box.empty),
+                std::tie(expected.xMin, expected.yMin, expected.xMax, expected.yMax, expected.empty))
+          << round << (vector ? " with vectors" : "");
+      ASSERT_EQ(measured.pointRange, decoded.pointRange) << round;
+      ASSERT_EQ(measured.canonical, decoded.canonical) << round;
+    }
+  }
+  // Both kinds of record came up often.
+  EXPECT_GT(canonicalCount, 3000);
+  EXPECT_LT(canonicalCount, 5000);
 }
 
 class DejaVuRecords : public testing::TestWithParam<std::string> {};
