@@ -8,6 +8,9 @@
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #include <immintrin.h>
+// Glyph records are decoded with SSSE3 instructions where the processor has
+// them (SimpleGlyphRecord::vectorMeasuring).
+#define LIGREX_VECTOR_DECODING 1
 #endif
 
 #include "font/GlyphComponent.h"
@@ -75,6 +78,18 @@ class FlagForm {
     // Bit 8 marks a full run, which no flag equals.
     previous_ = flag | std::uint32_t(copies == 256) << 8;
   }
+  // Entries without repeat counts, the last of them `last`: whether one of
+  // them equals the entry before it, and whether one has a highest bit set.
+  void addSingles(bool equalNeighbours, bool highBits, std::uint8_t last) noexcept {
+    canonical_ &= !equalNeighbours;
+    if (highBits) allFlags_ |= 0xC0;
+    previous_ = last;
+  }
+  // The flag of the entry before, as an entry without repeat count would
+  // equal it; REPEAT_FLAG, which no such entry has, after a full run.
+  std::uint8_t previousSingle() const noexcept {
+    return previous_ > 0xFF ? REPEAT_FLAG : std::uint8_t(previous_);
+  }
   bool canonical() const noexcept { return canonical_ && (allFlags_ & 0xC0) == 0; }
 
  private:
@@ -84,25 +99,94 @@ class FlagForm {
   bool canonical_ = true;
 };
 
-// Reads the flags of all points from the bytes between start (where the
-// reader stands) and end, and adds up the bytes their coordinates take. With
-// keep, also expands them into flags (one per point, without REPEAT_FLAG) and
-// finds whether they were written as SimpleGlyph::write writes them. Reads
-// are checked against end when mayRunOut.
+#ifdef LIGREX_VECTOR_DECODING
+// Takes flag entries without repeat counts from p, sixteen bytes at a time
+// while sixteen are readable before end, up to `remaining` of them; stops
+// before the first entry with a repeat count. Returns how many it took and
+// adds the bytes of their coordinates. With keep, copies them to flags (room
+// for `remaining`) and adds them to form.
+template <bool keep>
+__attribute__((target("ssse3"))) std::size_t readSingleFlags(const std::uint8_t *p,
+                                                             const std::uint8_t *end,
+                                                             std::size_t remaining,
+                                                             std::uint8_t *flags,
+                                                             std::size_t &coordinateBytes,
+                                                             FlagForm &form) {
+  // The bytes of both coordinates by the flag's four bits of form, gathered
+  // into a number from 0 to 15.
+  alignas(16) static constexpr std::array<std::uint8_t, 16> sizeByForm = [] {
+    std::array<std::uint8_t, 16> sizes{};
+    for (int form = 0; form < 16; ++form)
+      sizes[std::size_t(form)] = coordinateBytesOf[(form & 3) << 1 | (form & 12) << 2];
+    return sizes;
+  }();
+  const __m128i sizes = _mm_load_si128(reinterpret_cast<const __m128i *>(sizeByForm.data()));
+  const __m128i positions = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  std::size_t taken = 0;
+  while (taken < remaining && end - (p + taken) >= 16) {
+    const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + taken));
+    const unsigned repeated = unsigned(_mm_movemask_epi8(_mm_slli_epi16(entries, 4)));
+    std::size_t count = repeated ? std::size_t(__builtin_ctz(repeated)) : 16;
+    count = std::min(count, remaining - taken);
+    if (count == 0) break;
+    const __m128i inside = _mm_cmplt_epi8(positions, _mm_set1_epi8(char(count)));
+    // Short and same-or-positive bits of x (bits 1 and 4) and y (2 and 5).
+    const __m128i form4 =
+        _mm_or_si128(_mm_and_si128(_mm_srli_epi16(entries, 1), _mm_set1_epi8(0x03)),
+                     _mm_and_si128(_mm_srli_epi16(entries, 2), _mm_set1_epi8(0x0C)));
+    const __m128i bytes = _mm_and_si128(_mm_shuffle_epi8(sizes, form4), inside);
+    const __m128i sums = _mm_sad_epu8(bytes, _mm_setzero_si128());
+    coordinateBytes += std::size_t(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+    if constexpr (keep) {
+      std::memcpy(flags + taken, p + taken, count);
+      const __m128i before = _mm_or_si128(_mm_slli_si128(entries, 1),
+                                          _mm_cvtsi32_si128(form.previousSingle()));
+      const unsigned mask = (1u << count) - 1;
+      const bool equal = (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(entries, before))) & mask) != 0;
+      const bool high = (unsigned(_mm_movemask_epi8(entries) |
+                                  _mm_movemask_epi8(_mm_slli_epi16(entries, 1))) &
+                         mask) != 0;
+      form.addSingles(equal, high, p[taken + count - 1]);
+    }
+    taken += count;
+    if (count < 16) break;
+  }
+  return taken;
+}
+#endif
+
+// Reads the flags of all points from the bytes between start and end, and
+// adds up the bytes their coordinates take. With keep, also expands them into
+// flags (one per point, without REPEAT_FLAG) and finds whether they were
+// written as SimpleGlyph::write writes them. Reads are checked against end
+// when mayRunOut, and a failing one reported as the reader (standing at
+// start) reports a read past its block; otherwise runs of entries without
+// repeat counts are taken sixteen bytes at a time when vector.
 template <bool keep, bool mayRunOut>
-const std::uint8_t *readFlagsFrom(const BlockReader &reader, const std::uint8_t *start,
+const std::uint8_t *readFlagsFrom(const BlockReader *reader, const std::uint8_t *start,
                                   const std::uint8_t *end, std::size_t count,
                                   std::vector<std::uint8_t> &flags, std::size_t &coordinateBytes,
-                                  bool &canonical) {
+                                  bool &canonical, [[maybe_unused]] bool vector) {
   const std::uint8_t *p = start;
   FlagForm form;
   for (std::size_t i = 0; i < count;) {
-    if (mayRunOut && p == end) failRead(reader, start, p, 1);
+#ifdef LIGREX_VECTOR_DECODING
+    if constexpr (!mayRunOut) {
+      if (vector) {
+        std::size_t taken = readSingleFlags<keep>(p, end, count - i, flags.data() + i,
+                                                  coordinateBytes, form);
+        i += taken;
+        p += taken;
+        if (i == count) break;
+      }
+    }
+#endif
+    if (mayRunOut && p == end) failRead(*reader, start, p, 1);
     std::uint8_t flag = *p++;
     std::size_t copies = 1;
     const bool repeated = (flag & REPEAT_FLAG) != 0;
     if (repeated) {
-      if (mayRunOut && p == end) failRead(reader, start, p, 1);
+      if (mayRunOut && p == end) failRead(*reader, start, p, 1);
       std::uint8_t repeat = *p++;
       if (repeat > count - i - 1) throw Exception("Number of point flags is invalid");
       copies += repeat;
@@ -129,9 +213,12 @@ const std::uint8_t *readFlags(const BlockReader &reader, const std::uint8_t *sta
                               bool &canonical) {
   // A point takes at most two bytes of flags: when that many are there, no
   // read needs checking.
+  const bool vector = SimpleGlyphRecord::vectorDecoding();
   if (std::size_t(end - start) < 2 * count)
-    return readFlagsFrom<keep, true>(reader, start, end, count, flags, coordinateBytes, canonical);
-  return readFlagsFrom<keep, false>(reader, start, end, count, flags, coordinateBytes, canonical);
+    return readFlagsFrom<keep, true>(&reader, start, end, count, flags, coordinateBytes, canonical,
+                                     vector);
+  return readFlagsFrom<keep, false>(&reader, start, end, count, flags, coordinateBytes, canonical,
+                                    vector);
 }
 
 // One coordinate of a point from its flag and the bytes at p, which moves
@@ -564,8 +651,7 @@ const std::uint8_t *measureAxis(const std::uint8_t *p, const std::uint8_t *flags
   return p;
 }
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-#define LIGREX_VECTOR_MEASURING 1
+#ifdef LIGREX_VECTOR_DECODING
 
 // The range of one coordinate of all points and of the on-curve points, as
 // decoded eight points at a time.
@@ -674,8 +760,8 @@ __attribute__((target("ssse3"))) const std::uint8_t *measureAxisVector(
 
 }  // namespace
 
-bool SimpleGlyphRecord::vectorMeasuring() noexcept {
-#ifdef LIGREX_VECTOR_MEASURING
+bool SimpleGlyphRecord::vectorDecoding() noexcept {
+#ifdef LIGREX_VECTOR_DECODING
   static const bool available = __builtin_cpu_supports("ssse3");
   return available;
 #else
@@ -694,37 +780,24 @@ ExactBox SimpleGlyphRecord::measure(std::span<const std::uint8_t> record,
   const std::size_t count = contourEnds.back();
   p += 2 + (p[0] << 8 | p[1]);  // the instructions
 
-  // The flags, expanded, and the bytes the x coordinates take. The buffer
-  // only grows, so that it is not cleared for every glyph; it has room for
-  // the eight entries after the points that decoding by vectors reads.
+  // The flags, expanded. The buffer only grows, so that it is not cleared for
+  // every glyph; it has room for the eight entries after the points that
+  // decoding by vectors reads.
   if (flags.size() < count + 8) flags.resize(count + 8);
   std::uint8_t *expanded = flags.data();
-  FlagForm form;
-  std::size_t xBytes = 0;
-  for (std::size_t i = 0; i < count;) {
-    std::uint8_t flag = *p++;
-    std::size_t copies = 1;
-    const bool repeated = (flag & REPEAT_FLAG) != 0;
-    if (repeated) {
-      copies += *p++;
-      flag &= std::uint8_t(~REPEAT_FLAG);
-      std::fill_n(expanded + i, copies, flag);
-    } else {
-      expanded[i] = flag;
-    }
-    form.add(flag, copies, repeated);
-    xBytes += copies * coordinateSize(flag, X_SHORT_VECTOR, X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR);
-    i += copies;
-  }
+  const std::uint8_t *const end = record.data() + record.size();
+  std::size_t coordinateBytes = 0;
+  bool flagsCanonical = false;
+  p = readFlagsFrom<true, false>(nullptr, p, end, count, flags, coordinateBytes, flagsCanonical,
+                                 vector);
 
-#ifdef LIGREX_VECTOR_MEASURING
+#ifdef LIGREX_VECTOR_DECODING
   // When the on-curve points reach as far as all points, the box of the
   // on-curve points is the outline's: they are ends of segments, and no
   // curve leaves the box of all points. Most glyphs are measured this way.
   if (vector) {
     std::fill_n(expanded + count, 8,
                 X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR | Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR);
-    const std::size_t coordinateBytes = std::size_t(record.data() + record.size() - p);
     if (coordinates.size() < coordinateBytes + 16) coordinates.resize(coordinateBytes + 16);
     std::memcpy(coordinates.data(), p, coordinateBytes);
     std::memset(coordinates.data() + coordinateBytes, 0, 16);
@@ -736,13 +809,12 @@ ExactBox SimpleGlyphRecord::measure(std::span<const std::uint8_t> record,
                                                                           count, yRange);
     if (xRange.onLow == xRange.low && xRange.onHigh == xRange.high &&
         yRange.onLow == yRange.low && yRange.onHigh == yRange.high) {
-      canonical = form.canonical() && xRange.sameForms && yRange.sameForms;
+      canonical = flagsCanonical && xRange.sameForms && yRange.sameForms;
       pointRange = {xRange.low, yRange.low, xRange.high, yRange.high};
       return {2 * xRange.low, 2 * yRange.low, 2 * xRange.high, 2 * yRange.high, false};
     }
   }
 #else
-  (void)vector;
 #endif
 
   // A curve lies within the hull of its control point and its ends; so when
@@ -750,11 +822,11 @@ ExactBox SimpleGlyphRecord::measure(std::span<const std::uint8_t> record,
   // outline's.
   AxisRange x, y;
   bool sameForms = true;
-  measureAxis<X_SHORT_VECTOR, X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR>(p, expanded, contourEnds, x,
-                                                                    sameForms);
-  measureAxis<Y_SHORT_VECTOR, Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR>(p + xBytes, expanded,
+  const std::uint8_t *yCoordinates = measureAxis<X_SHORT_VECTOR, X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR>(
+      p, expanded, contourEnds, x, sameForms);
+  measureAxis<Y_SHORT_VECTOR, Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR>(yCoordinates, expanded,
                                                                     contourEnds, y, sameForms);
-  canonical = form.canonical() && sameForms;
+  canonical = flagsCanonical && sameForms;
   // The points between control points lie within their range, so the
   // ranges of the ends and control points together are twice that of the
   // points.

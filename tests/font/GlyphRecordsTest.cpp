@@ -132,7 +132,8 @@ namespace {
 // A record of random points, written as SimpleGlyph::write writes them
 // except for at most one departure in one of every two records: a delta of
 // 0 written as a byte, a small delta as a word, a byte delta that wraps
-// around 16 bits, equal flags not written as a run, a repeat count of 0.
+// around 16 bits, equal flags not written as a run, a repeat count of 0, a
+// flag with the overlap bit.
 // Small spreads make equal and neighbouring values common.
 std::string randomRecord(std::mt19937 &random, int contourCount, int spread) {
   std::uniform_int_distribution<int> coordinate(-spread, spread);
@@ -205,7 +206,9 @@ std::string randomRecord(std::mt19937 &random, int contourCount, int spread) {
       flags += char(1);
     } else {
       last = int(flags.size());
-      flags += char(departs && random() % 2 ? flag | 0x08 : flag);
+      const int kind = departs ? int(random() % 3) : -1;
+      if (kind == 2) flag |= 0x40;  // the overlap bit, which is not written
+      flags += char(kind == 1 ? flag | 0x08 : flag);
       if (flags.back() & 0x08) flags += char(0);
     }
   }
@@ -219,7 +222,7 @@ std::string randomRecord(std::mt19937 &random, int contourCount, int spread) {
 TEST(GlyphRecords, MeasuringFindsWhatDecodingFinds) {
   std::mt19937 random(11);
   std::vector<bool> ways{false};
-  if (OpenType::SimpleGlyphRecord::vectorMeasuring()) ways.push_back(true);
+  if (OpenType::SimpleGlyphRecord::vectorDecoding()) ways.push_back(true);
   int canonicalCount = 0;
   for (int round = 0; round < 6000; ++round) {
     const int contourCount = 1 + round % 3;
@@ -258,6 +261,23 @@ TEST(GlyphRecords, MeasuringFindsWhatDecodingFinds) {
   // Both kinds of record came up often.
   EXPECT_GT(canonicalCount, 3000);
   EXPECT_LT(canonicalCount, 5000);
+
+  // After a full run of 256, the same flag alone is in the written form;
+  // then twenty points of alternating flags, with a byte each.
+  std::string record = bytes("0001 0000 0000 0000 0000 0114 0000 39 FF 31");
+  std::string xs, ys;
+  for (int i = 0; i < 20; ++i) {
+    record += char(i % 2 ? 0x35 : 0x33);
+    (i % 2 ? ys : xs) += char(1 + i);
+  }
+  record += xs + ys;
+  auto block = util::makeCounted<OpenType::Block>(record.data(), std::uint32_t(record.size()));
+  for (bool vector : ways) {
+    OpenType::SimpleGlyphRecord measured;
+    OpenType::ExactBox box = measured.measure(std::span(block->bytes(), block->size()), 1, vector);
+    EXPECT_TRUE(measured.canonical);
+    EXPECT_EQ(std::tie(box.xMin, box.yMin, box.xMax, box.yMax), std::make_tuple(0, 0, 200, 220));
+  }
 }
 
 class DejaVuRecords : public testing::TestWithParam<std::string> {};
