@@ -35,6 +35,9 @@ std::string mappingFlags(const void *address) {
 // which carries the huge page advice; the allocator goes on working across it.
 TEST(Heap, LargeBlocksComeFromTheAdvisedReserve) {
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // A kernel built without transparent huge pages refuses the advice.
+  if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
+    GTEST_SKIP() << "this kernel has no transparent huge pages";
   ASSERT_TRUE(prepareHeap());
 #else
   GTEST_SKIP() << "the heap is prepared only with glibc and without sanitizers";
