@@ -173,7 +173,9 @@ const std::uint8_t *readFlagsFrom(const BlockReader *reader, const std::uint8_t 
 #ifdef LIGREX_VECTOR_DECODING
     if constexpr (!mayRunOut) {
       if (vector) {
-        std::size_t taken = readSingleFlags<keep>(p, end, count - i, flags.data() + i,
+        // Without keep, flags may be empty: no pointer into it is formed.
+        std::size_t taken = readSingleFlags<keep>(p, end, count - i,
+                                                  keep ? flags.data() + i : nullptr,
                                                   coordinateBytes, form);
         i += taken;
         p += taken;
