@@ -9,7 +9,7 @@
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #include <immintrin.h>
 // Glyph records are decoded with SSSE3 instructions where the processor has
-// them (SimpleGlyphRecord::vectorMeasuring).
+// them (SimpleGlyphRecord::vectorDecoding).
 #define LIGREX_VECTOR_DECODING 1
 #endif
 
@@ -142,7 +142,8 @@ __attribute__((target("ssse3"))) std::size_t readSingleFlags(const std::uint8_t 
       const __m128i before = _mm_or_si128(_mm_slli_si128(entries, 1),
                                           _mm_cvtsi32_si128(form.previousSingle()));
       const unsigned mask = (1u << count) - 1;
-      const bool equal = (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(entries, before))) & mask) != 0;
+      const bool equal =
+          (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(entries, before))) & mask) != 0;
       const bool high = (unsigned(_mm_movemask_epi8(entries) |
                                   _mm_movemask_epi8(_mm_slli_epi16(entries, 1))) &
                          mask) != 0;
@@ -724,7 +725,8 @@ __attribute__((target("ssse3"))) const std::uint8_t *measureAxisVector(
     // The forms coordinateFlags would not choose: a byte of 0, a byte delta
     // that wraps around 16 bits, a word for a delta of less than 256.
     const __m128i fits = _mm_cmpeq_epi16(_mm_adds_epi16(previous, delta), value);
-    const __m128i badByte = _mm_or_si128(_mm_cmpeq_epi16(read, zero), _mm_andnot_si128(fits, allBits));
+    const __m128i badByte =
+        _mm_or_si128(_mm_cmpeq_epi16(read, zero), _mm_andnot_si128(fits, allBits));
     const __m128i change = _mm_subs_epi16(value, previous);
     const __m128i smallChange = _mm_and_si128(_mm_cmpgt_epi16(change, _mm_set1_epi16(-256)),
                                               _mm_cmplt_epi16(change, _mm_set1_epi16(256)));
@@ -816,7 +818,6 @@ ExactBox SimpleGlyphRecord::measure(std::span<const std::uint8_t> record,
       return {2 * xRange.low, 2 * yRange.low, 2 * xRange.high, 2 * yRange.high, false};
     }
   }
-#else
 #endif
 
   // A curve lies within the hull of its control point and its ends; so when
@@ -824,8 +825,9 @@ ExactBox SimpleGlyphRecord::measure(std::span<const std::uint8_t> record,
   // outline's.
   AxisRange x, y;
   bool sameForms = true;
-  const std::uint8_t *yCoordinates = measureAxis<X_SHORT_VECTOR, X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR>(
-      p, expanded, contourEnds, x, sameForms);
+  const std::uint8_t *yCoordinates =
+      measureAxis<X_SHORT_VECTOR, X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR>(p, expanded, contourEnds,
+                                                                        x, sameForms);
   measureAxis<Y_SHORT_VECTOR, Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR>(yCoordinates, expanded,
                                                                     contourEnds, y, sameForms);
   canonical = flagsCanonical && sameForms;

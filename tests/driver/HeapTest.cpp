@@ -22,7 +22,8 @@ std::string mappingFlags(const void *address) {
     std::uintptr_t low, high;
     char dash;
     std::istringstream range(line);
-    if (range >> std::hex >> low >> dash >> high && dash == '-' && line.find(':') > line.find(' ')) {
+    const bool mapping = line.find(':') > line.find(' ');  // not a "Name: value" line
+    if (mapping && range >> std::hex >> low >> dash >> high && dash == '-') {
       inside = low <= target && target < high;
     } else if (inside && line.rfind("VmFlags:", 0) == 0) {
       return line;

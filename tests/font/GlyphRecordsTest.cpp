@@ -229,7 +229,8 @@ TEST(GlyphRecords, MeasuringFindsWhatDecodingFinds) {
     std::string record;
     if (round % 3 == 0) {
       // Canonical records of points on and off the curve.
-      std::uniform_int_distribution<int> coordinate(round % 2 ? -40 : -32767, round % 2 ? 40 : 32767);
+      const int spread = round % 2 ? 40 : 32767;
+      std::uniform_int_distribution<int> coordinate(-spread, spread);
       std::vector<OpenType::Contour> contours(static_cast<std::size_t>(contourCount));
       for (OpenType::Contour &contour : contours) {
         contour.resize(1 + random() % 12);
@@ -251,8 +252,9 @@ TEST(GlyphRecords, MeasuringFindsWhatDecodingFinds) {
       OpenType::SimpleGlyphRecord measured;
       OpenType::ExactBox box = measured.measure(std::span(block->bytes(), block->size()),
                                                 std::int16_t(contourCount), vector);
-      ASSERT_EQ(std::tie(box.xMin, box.yMin, box.xMax, box.yMax, box.empty),
-                std::tie(expected.xMin, expected.yMin, expected.xMax, expected.yMax, expected.empty))
+      ASSERT_EQ(
+          std::tie(box.xMin, box.yMin, box.xMax, box.yMax, box.empty),
+          std::tie(expected.xMin, expected.yMin, expected.xMax, expected.yMax, expected.empty))
           << round << (vector ? " with vectors" : "");
       ASSERT_EQ(measured.pointRange, decoded.pointRange) << round;
       ASSERT_EQ(measured.canonical, decoded.canonical) << round;
