@@ -4,12 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define LIGREX_SANITIZED_HEAP
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include "util/Sanitizers.h"
+
+#if defined(LIGREX_ADDRESS_SANITIZER) || defined(LIGREX_THREAD_SANITIZER)
 #define LIGREX_SANITIZED_HEAP
 #endif
 

@@ -132,7 +132,7 @@ void BlockWriter::grow(std::uint64_t size) {
   block_->reserve(std::uint32_t(size));
 }
 
-void BlockWriter::writeString(const util::String &text) {
+void BlockWriter::writeString(std::string_view text) {
   if (text.empty()) return;
   if (text.length() > largestCapacity) throw util::overflow_exception();
   std::memcpy(place(std::uint32_t(text.length())), text.data(), text.length());

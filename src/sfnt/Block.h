@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "sfnt/Tag.h"
 #include "util/CountedPointer.h"
@@ -169,7 +170,7 @@ class BlockWriter : public BlockReader {
   // Room for count bytes at the position, which then advances; the caller
   // fills them in.
   std::uint8_t *writeBytes(std::uint32_t count) { return place(count); }
-  void writeString(const util::String &text);
+  void writeString(std::string_view text);
   void writeBlock(const Block &block);
   // Zero bytes up to the next multiple of alignment (a power of two).
   void align(std::uint32_t alignment);

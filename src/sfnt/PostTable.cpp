@@ -1,6 +1,5 @@
 #include "sfnt/PostTable.h"
 
-#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -128,8 +127,7 @@ util::CountedPointer<Block> PostTable::data() {
   }
   for (std::string_view name : custom) {
     writer.writeUInt8(std::uint8_t(name.length()));
-    if (!name.empty())
-      std::memcpy(writer.writeBytes(std::uint32_t(name.length())), name.data(), name.length());
+    writer.writeString(name);
   }
   return block;
 }

@@ -5,6 +5,8 @@
 #include <new>
 #include <ostream>
 
+#include "util/Sanitizers.h"
+
 namespace util {
 
 String::String(const char *text) : String(std::string_view(text ? text : "")) {}
@@ -43,7 +45,7 @@ constexpr std::size_t reusedCapacities = 4;  // 8, 16, 24 and 32 bytes
 constexpr std::size_t reusedPerCapacity = 32;
 // Under AddressSanitizer every record goes back to free, where a use after
 // it is caught.
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef LIGREX_ADDRESS_SANITIZER
 constexpr bool reuseRecords = false;
 #else
 constexpr bool reuseRecords = true;
@@ -66,10 +68,14 @@ struct FreedRecords {
 
 thread_local FreedRecords freedRecords;
 
+// The list of freed records a capacity goes to; reusedCapacities and above
+// for those that are not kept.
+std::size_t reuseListOf(std::size_t capacity) noexcept { return capacity / 8 - 1; }
+
 }  // namespace
 
 String::Record *String::allocate(std::size_t capacity) {
-  std::size_t size = capacity / 8 - 1;
+  std::size_t size = reuseListOf(capacity);
   if (reuseRecords && size < reusedCapacities && freedRecords.counts[size] > 0)
     return new (freedRecords.records[size][--freedRecords.counts[size]]) Record{1, capacity, 0};
   void *memory = std::malloc(sizeof(Record) + capacity);
@@ -78,7 +84,7 @@ String::Record *String::allocate(std::size_t capacity) {
 }
 
 void String::dispose(Record *record) noexcept {
-  std::size_t size = record->capacity / 8 - 1;
+  std::size_t size = reuseListOf(record->capacity);
   if (reuseRecords && size < reusedCapacities && freedRecords.counts[size] < reusedPerCapacity &&
       !freedRecords.closed) {
     freedRecords.records[size][freedRecords.counts[size]++] = record;

@@ -1,4 +1,5 @@
 #include "driver/Heap.h"
+#include "util/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ std::string mappingFlags(const void *address) {
 // Blocks that a plain allocator would map on their own come from the reserve,
 // which carries the huge page advice; the allocator goes on working across it.
 TEST(Heap, LargeBlocksComeFromTheAdvisedReserve) {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__GLIBC__) && !defined(LIGREX_ADDRESS_SANITIZER) && !defined(LIGREX_THREAD_SANITIZER)
   // A kernel built without transparent huge pages refuses the advice.
   if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
     GTEST_SKIP() << "this kernel has no transparent huge pages";

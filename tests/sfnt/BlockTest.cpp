@@ -151,7 +151,7 @@ TEST(BlockWriter, GrowsItsBlockAndOverwritesWhereItStands) {
   writer.writeUInt64(0x1122334455667788ull);
   writer.writeTag("cvt ");
   writer.writeString("ab");
-  writer.writeString(util::String());
+  writer.writeString(util::String().view());
   writer.writeBlock(*fixture::block(bytes("F00D")));
   writer.writeBlock(Block());
   EXPECT_EQ(hex(block), "0102 0304 0607 ABCD EEFF FE11 2233 4455 6677 8863 7674 2061 62F0 0D");
