@@ -159,7 +159,6 @@ void Font::extractGlyphs() {
   const std::vector<std::uint32_t> &offsets = loca->offsets();
   std::size_t count = offsets.empty() ? 0 : offsets.size() - 1;
   GlyphRecords::ScanReport report = records_.scan(offsets);
-  if (!report.failure) records_.startMeasuring();
   // Reported glyph by glyph, as if each record were read after its name.
   std::size_t gap = 0;
   names_.clear();
@@ -205,7 +204,7 @@ void Font::prepareGlyphTables(const util::String &fileName) {
   ActivityGuard activity("preparing file data for \"" + fileName + "\"");
 
   std::size_t readCount = records_.size();
-  records_.finishMeasuring();
+  records_.measure();
   records_.prepareWriting([this](GlyphId id) { return hasObject(id); });
   loca_ = util::makeCounted<LocaTable>(this);
   // A record is never written longer than it was read, so the data read

@@ -20,10 +20,9 @@ namespace OpenType {
 
 // The font the compiler reads and writes: the sfnt container with its tables
 // decoded on demand and a glyph model. The glyph data is taken over on the
-// first access to a glyph by id or name: every record is checked then (and
-// measured for its box on the side, see GlyphRecords), names and metrics are
-// taken from post and hmtx, and from
-// then on the glyph list is the only source of outlines, metrics and names;
+// first access to a glyph by id or name: every record is checked then, names
+// and metrics are taken from post and hmtx, and from then on the glyph list
+// is the only source of outlines, metrics and names;
 // glyf, loca and hmtx are rebuilt from it when the font is written. A glyph
 // object is built from its record when the glyph is first asked for. Tables
 // never decoded are written as they were read.

@@ -6,13 +6,6 @@
 #include <cstring>
 #include <optional>
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-#include <immintrin.h>
-// Glyph records are decoded with SSSE3 instructions where the processor has
-// them (SimpleGlyphRecord::vectorDecoding).
-#define LIGREX_VECTOR_DECODING 1
-#endif
-
 #include "font/GlyphComponent.h"
 #include "font/OutlineSegment.h"
 #include "sfnt/Exception.h"
@@ -34,7 +27,7 @@ constexpr std::uint8_t Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR = 0x20;
 // Per-glyph working space, reused so that a glyph costs no allocation for it.
 template <class Value>
 std::vector<Value> &scratchBuffer(std::size_t count) {
-  static thread_local std::vector<Value> buffer;
+  static std::vector<Value> buffer;
   buffer.resize(count);
   return buffer;
 }
@@ -78,18 +71,6 @@ class FlagForm {
     // Bit 8 marks a full run, which no flag equals.
     previous_ = flag | std::uint32_t(copies == 256) << 8;
   }
-  // Entries without repeat counts, the last of them `last`: whether one of
-  // them equals the entry before it, and whether one has a highest bit set.
-  void addSingles(bool equalNeighbours, bool highBits, std::uint8_t last) noexcept {
-    canonical_ &= !equalNeighbours;
-    if (highBits) allFlags_ |= 0xC0;
-    previous_ = last;
-  }
-  // The flag of the entry before, as an entry without repeat count would
-  // equal it; REPEAT_FLAG, which no such entry has, after a full run.
-  std::uint8_t previousSingle() const noexcept {
-    return previous_ > 0xFF ? REPEAT_FLAG : std::uint8_t(previous_);
-  }
   bool canonical() const noexcept { return canonical_ && (allFlags_ & 0xC0) == 0; }
 
  private:
@@ -99,91 +80,20 @@ class FlagForm {
   bool canonical_ = true;
 };
 
-#ifdef LIGREX_VECTOR_DECODING
-// Takes flag entries without repeat counts from p, sixteen bytes at a time
-// while sixteen are readable before end, up to `remaining` of them; stops
-// before the first entry with a repeat count. Returns how many it took and
-// adds the bytes of their coordinates. With keep, copies them to flags (room
-// for `remaining`) and adds them to form.
-template <bool keep>
-__attribute__((target("ssse3"))) std::size_t readSingleFlags(const std::uint8_t *p,
-                                                             const std::uint8_t *end,
-                                                             std::size_t remaining,
-                                                             std::uint8_t *flags,
-                                                             std::size_t &coordinateBytes,
-                                                             FlagForm &form) {
-  // The bytes of both coordinates by the flag's four bits of form, gathered
-  // into a number from 0 to 15.
-  alignas(16) static constexpr std::array<std::uint8_t, 16> sizeByForm = [] {
-    std::array<std::uint8_t, 16> sizes{};
-    for (int form = 0; form < 16; ++form)
-      sizes[std::size_t(form)] = coordinateBytesOf[(form & 3) << 1 | (form & 12) << 2];
-    return sizes;
-  }();
-  const __m128i sizes = _mm_load_si128(reinterpret_cast<const __m128i *>(sizeByForm.data()));
-  const __m128i positions = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  std::size_t taken = 0;
-  while (taken < remaining && end - (p + taken) >= 16) {
-    const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + taken));
-    const unsigned repeated = unsigned(_mm_movemask_epi8(_mm_slli_epi16(entries, 4)));
-    std::size_t count = repeated ? std::size_t(__builtin_ctz(repeated)) : 16;
-    count = std::min(count, remaining - taken);
-    if (count == 0) break;
-    const __m128i inside = _mm_cmplt_epi8(positions, _mm_set1_epi8(char(count)));
-    // Short and same-or-positive bits of x (bits 1 and 4) and y (2 and 5).
-    const __m128i form4 =
-        _mm_or_si128(_mm_and_si128(_mm_srli_epi16(entries, 1), _mm_set1_epi8(0x03)),
-                     _mm_and_si128(_mm_srli_epi16(entries, 2), _mm_set1_epi8(0x0C)));
-    const __m128i bytes = _mm_and_si128(_mm_shuffle_epi8(sizes, form4), inside);
-    const __m128i sums = _mm_sad_epu8(bytes, _mm_setzero_si128());
-    coordinateBytes += std::size_t(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
-    if constexpr (keep) {
-      std::memcpy(flags + taken, p + taken, count);
-      const __m128i before = _mm_or_si128(_mm_slli_si128(entries, 1),
-                                          _mm_cvtsi32_si128(form.previousSingle()));
-      const unsigned mask = (1u << count) - 1;
-      const bool equal =
-          (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(entries, before))) & mask) != 0;
-      const bool high = (unsigned(_mm_movemask_epi8(entries) |
-                                  _mm_movemask_epi8(_mm_slli_epi16(entries, 1))) &
-                         mask) != 0;
-      form.addSingles(equal, high, p[taken + count - 1]);
-    }
-    taken += count;
-    if (count < 16) break;
-  }
-  return taken;
-}
-#endif
-
 // Reads the flags of all points from the bytes between start and end, and
 // adds up the bytes their coordinates take. With keep, also expands them into
 // flags (one per point, without REPEAT_FLAG) and finds whether they were
 // written as SimpleGlyph::write writes them. Reads are checked against end
 // when mayRunOut, and a failing one reported as the reader (standing at
-// start) reports a read past its block; otherwise runs of entries without
-// repeat counts are taken sixteen bytes at a time when vector.
+// start) reports a read past its block.
 template <bool keep, bool mayRunOut>
 const std::uint8_t *readFlagsFrom(const BlockReader *reader, const std::uint8_t *start,
                                   const std::uint8_t *end, std::size_t count,
                                   std::vector<std::uint8_t> &flags, std::size_t &coordinateBytes,
-                                  bool &canonical, [[maybe_unused]] bool vector) {
+                                  bool &canonical) {
   const std::uint8_t *p = start;
   FlagForm form;
   for (std::size_t i = 0; i < count;) {
-#ifdef LIGREX_VECTOR_DECODING
-    if constexpr (!mayRunOut) {
-      if (vector) {
-        // Without keep, flags may be empty: no pointer into it is formed.
-        std::size_t taken = readSingleFlags<keep>(p, end, count - i,
-                                                  keep ? flags.data() + i : nullptr,
-                                                  coordinateBytes, form);
-        i += taken;
-        p += taken;
-        if (i == count) break;
-      }
-    }
-#endif
     if (mayRunOut && p == end) failRead(*reader, start, p, 1);
     std::uint8_t flag = *p++;
     std::size_t copies = 1;
@@ -216,12 +126,9 @@ const std::uint8_t *readFlags(const BlockReader &reader, const std::uint8_t *sta
                               bool &canonical) {
   // A point takes at most two bytes of flags: when that many are there, no
   // read needs checking.
-  const bool vector = SimpleGlyphRecord::vectorDecoding();
   if (std::size_t(end - start) < 2 * count)
-    return readFlagsFrom<keep, true>(&reader, start, end, count, flags, coordinateBytes, canonical,
-                                     vector);
-  return readFlagsFrom<keep, false>(&reader, start, end, count, flags, coordinateBytes, canonical,
-                                    vector);
+    return readFlagsFrom<keep, true>(&reader, start, end, count, flags, coordinateBytes, canonical);
+  return readFlagsFrom<keep, false>(&reader, start, end, count, flags, coordinateBytes, canonical);
 }
 
 // One coordinate of a point from its flag and the bytes at p, which moves
@@ -374,15 +281,6 @@ void Glyph::recomputeBoundingBox() {
   stale_ = false;
 }
 
-void Glyph::addToHead(HeadTable &head) {
-  if (isEmpty()) return;
-  head.updateBoundingBox(boundingBox());
-}
-
-void Glyph::addToHhea(HheaTable &hhea) {
-  addMetricsToHhea(hhea, isEmpty(), metrics_, isEmpty() ? BoundingBox() : boundingBox());
-}
-
 void addMetricsToHhea(HheaTable &hhea, bool empty, HorizontalMetrics metrics,
                       const BoundingBox &box) {
   if (empty) {
@@ -441,7 +339,7 @@ OutlineStatistics EmptyGlyph::outlineStatistics() const {
 SimpleGlyph::SimpleGlyph(Font *font, util::String name, HorizontalMetrics metrics,
                          BlockReader &reader, std::int16_t numberOfContours)
     : Glyph(font, std::move(name), metrics) {
-  static thread_local SimpleGlyphRecord record;
+  static SimpleGlyphRecord record;
   record.decode(reader, numberOfContours);
   boundingBox_ = record.storedBox;
   if (record.instructionLength > 0)
@@ -654,127 +552,10 @@ const std::uint8_t *measureAxis(const std::uint8_t *p, const std::uint8_t *flags
   return p;
 }
 
-#ifdef LIGREX_VECTOR_DECODING
-
-// The range of one coordinate of all points and of the on-curve points, as
-// decoded eight points at a time.
-struct VectorRange {
-  std::int16_t low, high, onLow, onHigh;
-  bool sameForms;
-};
-
-// Decodes one coordinate of count points with SSSE3 instructions, eight
-// points at a time, into its ranges; the values wrap around 16 bits as one at
-// a time. Reads flags in groups of eight, so the entries after the last point
-// must say "same as before" for the axis and off-curve, and reads 16 bytes at
-// each group's first coordinate, so 16 bytes after the last one must be
-// readable. Returns the position after the coordinates.
-template <std::uint8_t shortVector, std::uint8_t sameOrPositive>
-__attribute__((target("ssse3"))) const std::uint8_t *measureAxisVector(
-    const std::uint8_t *p, const std::uint8_t *flags, std::size_t count, VectorRange &range) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i allBits = _mm_set1_epi8(-1);
-  const __m128i shortBit = _mm_set1_epi8(char(shortVector));
-  const __m128i sameOrPositiveBit = _mm_set1_epi8(char(sameOrPositive));
-  const __m128i onCurveBit = _mm_set1_epi8(char(ON_CURVE_POINT));
-  const __m128i noByte = _mm_set1_epi8(char(0x80));  // a shuffle index that gives 0
-  const __m128i lowByteOfWord = _mm_set1_epi16(0x00FF);
-  const __m128i lowest = _mm_set1_epi16(-32768);
-  const __m128i highest = _mm_set1_epi16(32767);
-  __m128i before = zero;  // the value before the group, in every lane
-  __m128i low = highest, high = lowest, onLow = highest, onHigh = lowest;
-  __m128i otherForms = zero;
-  for (std::size_t i = 0; i < count; i += 8) {
-    // One byte a point: which form the coordinate has, and its size.
-    const __m128i flag = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(flags + i));
-    const __m128i isShort = _mm_cmpeq_epi8(_mm_and_si128(flag, shortBit), shortBit);
-    const __m128i isSameOrPositive =
-        _mm_cmpeq_epi8(_mm_and_si128(flag, sameOrPositiveBit), sameOrPositiveBit);
-    const __m128i isWord = _mm_andnot_si128(_mm_or_si128(isShort, isSameOrPositive), allBits);
-    const __m128i size = _mm_sub_epi8(zero, _mm_add_epi8(isShort, _mm_add_epi8(isWord, isWord)));
-    // Where each coordinate starts: the sizes summed before it.
-    __m128i through = _mm_add_epi8(size, _mm_slli_si128(size, 1));
-    through = _mm_add_epi8(through, _mm_slli_si128(through, 2));
-    through = _mm_add_epi8(through, _mm_slli_si128(through, 4));
-    const __m128i offset = _mm_sub_epi8(through, size);
-    const int groupSize = _mm_extract_epi16(through, 3) >> 8;
-
-    // One 16-bit lane a point from here on. A word is read high byte first;
-    // a byte goes into the low half; "same" reads nothing.
-    const __m128i wordLanes = _mm_unpacklo_epi8(isWord, isWord);
-    const __m128i shortLanes = _mm_unpacklo_epi8(isShort, isShort);
-    const __m128i positiveLanes = _mm_unpacklo_epi8(isSameOrPositive, isSameOrPositive);
-    const __m128i onCurve = _mm_cmpeq_epi8(_mm_and_si128(flag, onCurveBit), onCurveBit);
-    const __m128i onLanes = _mm_unpacklo_epi8(onCurve, onCurve);
-    __m128i index = _mm_add_epi8(_mm_unpacklo_epi8(offset, offset),
-                                 _mm_and_si128(wordLanes, _mm_set1_epi16(1)));
-    const __m128i used = _mm_or_si128(wordLanes, _mm_and_si128(shortLanes, lowByteOfWord));
-    index = _mm_or_si128(_mm_and_si128(used, index), _mm_andnot_si128(used, noByte));
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i read = _mm_shuffle_epi8(bytes, index);
-    const __m128i negative = _mm_andnot_si128(positiveLanes, shortLanes);
-    const __m128i delta = _mm_sub_epi16(_mm_xor_si128(read, negative), negative);
-
-    // The values: the deltas summed, after the value before the group.
-    __m128i value = _mm_add_epi16(delta, _mm_slli_si128(delta, 2));
-    value = _mm_add_epi16(value, _mm_slli_si128(value, 4));
-    value = _mm_add_epi16(value, _mm_slli_si128(value, 8));
-    value = _mm_add_epi16(value, before);
-    const __m128i previous = _mm_or_si128(_mm_slli_si128(value, 2), _mm_srli_si128(before, 14));
-
-    // The forms coordinateFlags would not choose: a byte of 0, a byte delta
-    // that wraps around 16 bits, a word for a delta of less than 256.
-    const __m128i fits = _mm_cmpeq_epi16(_mm_adds_epi16(previous, delta), value);
-    const __m128i badByte =
-        _mm_or_si128(_mm_cmpeq_epi16(read, zero), _mm_andnot_si128(fits, allBits));
-    const __m128i change = _mm_subs_epi16(value, previous);
-    const __m128i smallChange = _mm_and_si128(_mm_cmpgt_epi16(change, _mm_set1_epi16(-256)),
-                                              _mm_cmplt_epi16(change, _mm_set1_epi16(256)));
-    otherForms = _mm_or_si128(otherForms, _mm_or_si128(_mm_and_si128(shortLanes, badByte),
-                                                       _mm_and_si128(wordLanes, smallChange)));
-
-    low = _mm_min_epi16(low, value);
-    high = _mm_max_epi16(high, value);
-    onLow = _mm_min_epi16(onLow, _mm_or_si128(_mm_and_si128(onLanes, value),
-                                              _mm_andnot_si128(onLanes, highest)));
-    onHigh = _mm_max_epi16(onHigh, _mm_or_si128(_mm_and_si128(onLanes, value),
-                                                _mm_andnot_si128(onLanes, lowest)));
-    const __m128i last = _mm_shufflehi_epi16(value, 0xFF);
-    before = _mm_unpackhi_epi64(last, last);
-    p += groupSize;
-  }
-  auto smallest = [](__m128i lanes) {
-    lanes = _mm_min_epi16(lanes, _mm_srli_si128(lanes, 8));
-    lanes = _mm_min_epi16(lanes, _mm_srli_si128(lanes, 4));
-    lanes = _mm_min_epi16(lanes, _mm_srli_si128(lanes, 2));
-    return std::int16_t(_mm_extract_epi16(lanes, 0));
-  };
-  auto largest = [](__m128i lanes) {
-    lanes = _mm_max_epi16(lanes, _mm_srli_si128(lanes, 8));
-    lanes = _mm_max_epi16(lanes, _mm_srli_si128(lanes, 4));
-    lanes = _mm_max_epi16(lanes, _mm_srli_si128(lanes, 2));
-    return std::int16_t(_mm_extract_epi16(lanes, 0));
-  };
-  range = {smallest(low), largest(high), smallest(onLow), largest(onHigh),
-           _mm_movemask_epi8(otherForms) == 0};
-  return p;
-}
-
-#endif
-
 }  // namespace
 
-bool SimpleGlyphRecord::vectorDecoding() noexcept {
-#ifdef LIGREX_VECTOR_DECODING
-  static const bool available = __builtin_cpu_supports("ssse3");
-  return available;
-#else
-  return false;
-#endif
-}
-
 ExactBox SimpleGlyphRecord::measure(std::span<const std::uint8_t> record,
-                                    std::int16_t numberOfContours, bool vector) {
+                                    std::int16_t numberOfContours) {
   const std::uint8_t *p = record.data() + 10;  // after the stored box
   contourEnds.resize(std::size_t(numberOfContours));
   for (std::uint32_t &end : contourEnds) {
@@ -785,40 +566,13 @@ ExactBox SimpleGlyphRecord::measure(std::span<const std::uint8_t> record,
   p += 2 + (p[0] << 8 | p[1]);  // the instructions
 
   // The flags, expanded. The buffer only grows, so that it is not cleared for
-  // every glyph; it has room for the eight entries after the points that
-  // decoding by vectors reads.
-  if (flags.size() < count + 8) flags.resize(count + 8);
+  // every glyph.
+  if (flags.size() < count) flags.resize(count);
   std::uint8_t *expanded = flags.data();
   const std::uint8_t *const end = record.data() + record.size();
   std::size_t coordinateBytes = 0;
   bool flagsCanonical = false;
-  p = readFlagsFrom<true, false>(nullptr, p, end, count, flags, coordinateBytes, flagsCanonical,
-                                 vector);
-
-#ifdef LIGREX_VECTOR_DECODING
-  // When the on-curve points reach as far as all points, the box of the
-  // on-curve points is the outline's: they are ends of segments, and no
-  // curve leaves the box of all points. Most glyphs are measured this way.
-  if (vector) {
-    std::fill_n(expanded + count, 8,
-                X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR | Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR);
-    if (coordinates.size() < coordinateBytes + 16) coordinates.resize(coordinateBytes + 16);
-    std::memcpy(coordinates.data(), p, coordinateBytes);
-    std::memset(coordinates.data() + coordinateBytes, 0, 16);
-    VectorRange xRange, yRange;
-    const std::uint8_t *yCoordinates =
-        measureAxisVector<X_SHORT_VECTOR, X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR>(
-            coordinates.data(), expanded, count, xRange);
-    measureAxisVector<Y_SHORT_VECTOR, Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR>(yCoordinates, expanded,
-                                                                          count, yRange);
-    if (xRange.onLow == xRange.low && xRange.onHigh == xRange.high &&
-        yRange.onLow == yRange.low && yRange.onHigh == yRange.high) {
-      canonical = flagsCanonical && xRange.sameForms && yRange.sameForms;
-      pointRange = {xRange.low, yRange.low, xRange.high, yRange.high};
-      return {2 * xRange.low, 2 * yRange.low, 2 * xRange.high, 2 * yRange.high, false};
-    }
-  }
-#endif
+  p = readFlagsFrom<true, false>(nullptr, p, end, count, flags, coordinateBytes, flagsCanonical);
 
   // A curve lies within the hull of its control point and its ends; so when
   // every control point is within the box of the ends, that box is the
@@ -840,9 +594,8 @@ ExactBox SimpleGlyphRecord::measure(std::span<const std::uint8_t> record,
                 std::int16_t(std::max(y.endsHigh, y.controlsHigh) / 2)};
   if (x.controlsWithinEnds() && y.controlsWithinEnds())
     return {x.endsLow, y.endsLow, x.endsHigh, y.endsHigh, false};
-  // A curve may reach beyond the ends: measure the curves one by one. The
-  // points are decoded from a copy of the record that belongs to this call,
-  // so that no counted block is shared with another thread.
+  // A curve may reach beyond the ends: measure the curves one by one, from
+  // the points decoded out of a copy of the record.
   BlockReader reader(util::makeCounted<Block>(record.data(), std::uint32_t(record.size())), 2);
   decode(reader, numberOfContours);
   return outlineExactBox(points, contourEnds);

@@ -35,9 +35,6 @@ class Glyph {
   // The figures maxp keeps the largest of; composites count through their
   // components.
   virtual OutlineStatistics outlineStatistics() const = 0;
-  void addToMaxp(MaxpTable &maxp) const { maxp.updateMaxima(outlineStatistics()); }
-  void addToHead(HeadTable &head);
-  void addToHhea(HheaTable &hhea);
 
   virtual bool isEmpty() const noexcept { return false; }
   virtual bool isComposite() const noexcept { return false; }

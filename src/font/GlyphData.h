@@ -29,9 +29,6 @@ struct SimpleGlyphRecord {
   // point.
   std::vector<std::uint8_t> flags;
   std::vector<GlyphPoint> points;
-  // A copy of the coordinates for measuring with vectors, which read past
-  // them.
-  std::vector<std::uint8_t> coordinates;
   // Within the block read.
   const std::uint8_t *instructions = nullptr;
   std::uint16_t instructionLength = 0;
@@ -51,18 +48,8 @@ struct SimpleGlyphRecord {
   // The exact box of a whole record (from numberOfContours on) that decode
   // has checked; also sets canonical and pointRange. Decodes the points only
   // when a control point lies outside the box of the ends of the segments,
-  // where a curve may reach beyond them. Flags are read sixteen and
-  // coordinates decoded eight at a time where the processor can
-  // (vectorDecoding), and one at a time otherwise or when vector is false.
-  ExactBox measure(std::span<const std::uint8_t> record, std::int16_t numberOfContours) {
-    return measure(record, numberOfContours, vectorDecoding());
-  }
-  ExactBox measure(std::span<const std::uint8_t> record, std::int16_t numberOfContours,
-                   bool vector);
-  // Whether this processor has the SSSE3 instructions that decode and
-  // measure records several flags or coordinates at a time; decode uses
-  // them for flags whenever it can.
-  static bool vectorDecoding() noexcept;
+  // where a curve may reach beyond them.
+  ExactBox measure(std::span<const std::uint8_t> record, std::int16_t numberOfContours);
 };
 
 // Reports a glyph's advance, bearings and extent to hhea: only the advance

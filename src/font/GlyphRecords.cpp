@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
-#include <system_error>
 
 #include "font/Glyph.h"
 #include "font/GlyphComponent.h"
@@ -12,9 +10,6 @@
 namespace OpenType {
 
 namespace {
-
-// Glyphs measured at a time by one thread.
-constexpr std::size_t chunkSize = 64;
 
 // The points of an outline moved by (dx, dy) stay within 16 bits, so that
 // moving its box is the same as moving every point.
@@ -41,16 +36,12 @@ void include(BoundingBox &range, bool first, const BoundingBox &other, std::int3
 
 }  // namespace
 
-GlyphRecords::~GlyphRecords() { stopMeasuring(); }
-
 void GlyphRecords::reset(util::CountedPointer<Block> glyf) {
-  stopMeasuring();
   glyf_ = std::move(glyf);
   glyphs_.clear();
   components_.clear();
   outlines_.clear();
-  nextChunk_ = 0;
-  measurerFailure_ = nullptr;
+  measured_ = false;
 }
 
 GlyphRecords::ScanReport GlyphRecords::scan(const std::vector<std::uint32_t> &offsets) {
@@ -81,51 +72,19 @@ GlyphRecords::ScanReport GlyphRecords::scan(const std::vector<std::uint32_t> &of
   return report;
 }
 
-void GlyphRecords::startMeasuring() {
-  if (measurer_.joinable() || glyphs_.size() < 2 * chunkSize) return;
-  try {
-    measurer_ = std::thread([this] {
-      try {
-        measureChunks();
-      } catch (...) {
-        measurerFailure_ = std::current_exception();
-      }
-    });
-  } catch (const std::system_error &) {
-    // Without a second thread everything is measured when writing.
-  }
-}
-
-void GlyphRecords::finishMeasuring() {
-  measureChunks();
-  if (measurer_.joinable()) measurer_.join();
-  if (measurerFailure_) std::rethrow_exception(std::exchange(measurerFailure_, nullptr));
-}
-
-void GlyphRecords::stopMeasuring() noexcept {
-  nextChunk_ = std::numeric_limits<std::size_t>::max() / (2 * chunkSize);
-  if (measurer_.joinable()) measurer_.join();
-}
-
-void GlyphRecords::measureChunks() {
-  // Both threads read the data through a plain pointer: no counted
-  // reference is shared between them.
-  const std::uint8_t *data = glyf_->bytes();
+void GlyphRecords::measure() {
+  if (measured_) return;
+  const std::uint8_t *data = glyf_ ? glyf_->bytes() : nullptr;
   SimpleGlyphRecord record;
-  for (;;) {
-    std::size_t first = nextChunk_.fetch_add(1) * chunkSize;
-    if (first >= glyphs_.size()) return;
-    std::size_t last = std::min(glyphs_.size(), first + chunkSize);
-    for (std::size_t id = first; id < last; ++id) {
-      Scanned &scanned = glyphs_[id];
-      if (scanned.kind != Kind::simple) continue;
-      // Checked already: measuring it cannot fail.
-      scanned.box = record.measure(std::span(data + scanned.start, scanned.length),
-                                   std::int16_t(scanned.contourCount));
-      scanned.canonical = record.canonical;
-      scanned.pointRange = record.pointRange;
-    }
+  for (Scanned &scanned : glyphs_) {
+    if (scanned.kind != Kind::simple) continue;
+    // Checked already: measuring it cannot fail.
+    scanned.box = record.measure(std::span(data + scanned.start, scanned.length),
+                                 std::int16_t(scanned.contourCount));
+    scanned.canonical = record.canonical;
+    scanned.pointRange = record.pointRange;
   }
+  measured_ = true;
 }
 
 std::uint32_t GlyphRecords::scanRecord(GlyphId id, std::uint32_t start, std::uint32_t end,

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <exception>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,13 +21,12 @@ namespace OpenType {
 // copied with the recomputed box put in. Everything else goes through the
 // glyph objects.
 //
-// Checking a record finds every fault it has; measuring it (decoding its
-// points for their box) can then no longer fail, so it is done on a second
-// thread while the compiler goes on, and finished when the font is written.
+// Checking a record finds every fault it has when the glyph data is taken
+// over; measuring it (decoding its points for their box) can then no longer
+// fail, and is left until the font is written.
 class GlyphRecords {
  public:
   GlyphRecords() noexcept = default;
-  ~GlyphRecords();
   GlyphRecords(const GlyphRecords &) = delete;
   GlyphRecords &operator=(const GlyphRecords &) = delete;
 
@@ -48,11 +45,8 @@ class GlyphRecords {
   // glyphs, with the messages of the glyph decoders. Records stop at the
   // first failure.
   ScanReport scan(const std::vector<std::uint32_t> &offsets);
-  // Starts measuring the checked records on a second thread, when there is
-  // one to be had.
-  void startMeasuring();
-  // Measures what is left, with the second thread, and waits for it.
-  void finishMeasuring();
+  // Measures the boxes of the checked simple glyphs, once.
+  void measure();
 
   std::size_t size() const noexcept { return glyphs_.size(); }
   // A reader at the record of a scanned glyph with a record, standing at its
@@ -124,21 +118,13 @@ class GlyphRecords {
   // Returns the position after the record.
   std::uint32_t scanRecord(GlyphId id, std::uint32_t start, std::uint32_t end,
                            SimpleGlyphRecord &record);
-  // Measures chunks of simple glyphs until none is left.
-  void measureChunks();
-  // Stops the second thread after its current chunk and waits for it.
-  void stopMeasuring() noexcept;
   void resolve(GlyphId id, int depth);
 
   util::CountedPointer<Block> glyf_;
   std::vector<Scanned> glyphs_;
   std::vector<Component> components_;
   std::vector<Outline> outlines_;
-  // Measuring: the next chunk of glyphs to take, the second thread and what
-  // it failed with.
-  std::atomic<std::size_t> nextChunk_{0};
-  std::thread measurer_;
-  std::exception_ptr measurerFailure_;
+  bool measured_ = false;
 };
 
 }  // namespace OpenType

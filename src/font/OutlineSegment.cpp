@@ -97,13 +97,6 @@ void includeCurveExtremes(ExactBox &box, std::span<const GlyphPoint> contour) {
   }
 }
 
-void include(BoundingBox &box, const BoundingBox &part) {
-  box.xMin = std::min(box.xMin, part.xMin);
-  box.yMin = std::min(box.yMin, part.yMin);
-  box.xMax = std::max(box.xMax, part.xMax);
-  box.yMax = std::max(box.yMax, part.yMax);
-}
-
 }  // namespace
 
 void ExactBox::include(const ExactBox &other, std::int32_t dx, std::int32_t dy) noexcept {
@@ -153,15 +146,6 @@ ExactBox outlineExactBox(std::span<const GlyphPoint> points,
 BoundingBox outlineBoundingBox(const ContourList &contours) {
   if (contours.empty()) return {};
   return outlineExactBox(contours.points(), contours.contourEnds()).truncated();
-}
-
-BoundingBox segmentBoundingBox(const ContourList &contours) {
-  if (contours.empty()) return {};
-  BoundingBox box{32767, 32767, -32768, -32768};
-  for (std::size_t i = 0; i < contours.contourCount(); ++i)
-    forEachSegment(contours.contour(i),
-                   [&box](const auto &segment) { include(box, segment.boundingBox()); });
-  return box;
 }
 
 }  // namespace OpenType

@@ -129,14 +129,12 @@ void forEachSegment(std::span<const GlyphPoint> contour, Visitor &&visit) {
 }
 
 // The exact box of the outline; all zero when it has no contour. It equals
-// the union of the boxes of all segments (segmentBoundingBox) but measures a
-// curve only when its control point lies outside the box of the end points.
+// the union of the boxes of all segments but measures a curve only when its
+// control point lies outside the box of the end points.
 BoundingBox outlineBoundingBox(const ContourList &contours);
 // The same box before truncation, of the points of contours ending before
 // the given point numbers.
 ExactBox outlineExactBox(std::span<const GlyphPoint> points,
                          std::span<const std::uint32_t> contourEnds);
-// The union of the boxes of all segments, each measured.
-BoundingBox segmentBoundingBox(const ContourList &contours);
 
 }  // namespace OpenType

@@ -8,15 +8,14 @@ namespace OpenType {
 
 namespace {
 
-// One pair of stacks per thread: a thread helping the compiler along builds
-// its exceptions with a context of its own.
+// The two stacks are the process's own.
 std::vector<util::String> &fontContext() {
-  static thread_local std::vector<util::String> stack;
+  static std::vector<util::String> stack;
   return stack;
 }
 
 std::vector<util::String> &activities() {
-  static thread_local std::vector<util::String> stack;
+  static std::vector<util::String> stack;
   return stack;
 }
 

@@ -187,9 +187,8 @@ TEST(MalformedGlyphData, AFontWithoutLocaIsReadButHasNoGlyphs) {
                 ", extracting glyph data, extracting 'loca' table: No 'loca' table was found.");
 }
 
-// A font of many glyphs is measured on a second thread once checked; what
-// checking finds is reported glyph by glyph, up to the first glyph that
-// fails, and a font dropped while measuring goes without trouble.
+// What checking a font of many glyphs finds is reported glyph by glyph, up to
+// the first glyph that fails.
 TEST(MalformedGlyphData, LargeFontsReportInGlyphOrder) {
   struct Case {
     const char *name;

@@ -217,12 +217,10 @@ std::string randomRecord(std::mt19937 &random, int contourCount, int spread) {
 
 }  // namespace
 
-// Measuring, one coordinate at a time and with vectors, finds the box,
-// the range of the points and the form that decoding all points finds.
+// Measuring finds the box, the range of the points and the form that
+// decoding all points finds.
 TEST(GlyphRecords, MeasuringFindsWhatDecodingFinds) {
   std::mt19937 random(11);
-  std::vector<bool> ways{false};
-  if (OpenType::SimpleGlyphRecord::vectorDecoding()) ways.push_back(true);
   int canonicalCount = 0;
   for (int round = 0; round < 6000; ++round) {
     const int contourCount = 1 + round % 3;
@@ -248,17 +246,14 @@ TEST(GlyphRecords, MeasuringFindsWhatDecodingFinds) {
     decoded.decode(reader, std::int16_t(contourCount));
     OpenType::ExactBox expected = OpenType::outlineExactBox(decoded.points, decoded.contourEnds);
     canonicalCount += decoded.canonical;
-    for (bool vector : ways) {
-      OpenType::SimpleGlyphRecord measured;
-      OpenType::ExactBox box = measured.measure(std::span(block->bytes(), block->size()),
-                                                std::int16_t(contourCount), vector);
-      ASSERT_EQ(
-          std::tie(box.xMin, box.yMin, box.xMax, box.yMax, box.empty),
-          std::tie(expected.xMin, expected.yMin, expected.xMax, expected.yMax, expected.empty))
-          << round << (vector ? " with vectors" : "");
-      ASSERT_EQ(measured.pointRange, decoded.pointRange) << round;
-      ASSERT_EQ(measured.canonical, decoded.canonical) << round;
-    }
+    OpenType::SimpleGlyphRecord measured;
+    OpenType::ExactBox box =
+        measured.measure(std::span(block->bytes(), block->size()), std::int16_t(contourCount));
+    ASSERT_EQ(std::tie(box.xMin, box.yMin, box.xMax, box.yMax, box.empty),
+              std::tie(expected.xMin, expected.yMin, expected.xMax, expected.yMax, expected.empty))
+        << round;
+    ASSERT_EQ(measured.pointRange, decoded.pointRange) << round;
+    ASSERT_EQ(measured.canonical, decoded.canonical) << round;
   }
   // Both kinds of record came up often.
   EXPECT_GT(canonicalCount, 3000);
@@ -274,12 +269,10 @@ TEST(GlyphRecords, MeasuringFindsWhatDecodingFinds) {
   }
   record += xs + ys;
   auto block = util::makeCounted<OpenType::Block>(record.data(), std::uint32_t(record.size()));
-  for (bool vector : ways) {
-    OpenType::SimpleGlyphRecord measured;
-    OpenType::ExactBox box = measured.measure(std::span(block->bytes(), block->size()), 1, vector);
-    EXPECT_TRUE(measured.canonical);
-    EXPECT_EQ(std::tie(box.xMin, box.yMin, box.xMax, box.yMax), std::make_tuple(0, 0, 200, 220));
-  }
+  OpenType::SimpleGlyphRecord measured;
+  OpenType::ExactBox box = measured.measure(std::span(block->bytes(), block->size()), 1);
+  EXPECT_TRUE(measured.canonical);
+  EXPECT_EQ(std::tie(box.xMin, box.yMin, box.xMax, box.yMax), std::make_tuple(0, 0, 200, 220));
 }
 
 class DejaVuRecords : public testing::TestWithParam<std::string> {};

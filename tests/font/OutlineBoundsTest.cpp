@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "GlyphFixture.h"
@@ -14,6 +15,22 @@ using OpenType::outlineBoundingBox;
 namespace {
 
 constexpr bool on = true, off = false;
+
+// The union of the boxes of all segments, each measured: what the outline's
+// box must equal, found the slow way.
+BoundingBox segmentBoundingBox(const ContourList &contours) {
+  if (contours.empty()) return {};
+  BoundingBox box{32767, 32767, -32768, -32768};
+  for (std::size_t i = 0; i < contours.contourCount(); ++i)
+    OpenType::forEachSegment(contours.contour(i), [&box](const auto &segment) {
+      BoundingBox part = segment.boundingBox();
+      box.xMin = std::min(box.xMin, part.xMin);
+      box.yMin = std::min(box.yMin, part.yMin);
+      box.xMax = std::max(box.xMax, part.xMax);
+      box.yMax = std::max(box.yMax, part.yMax);
+    });
+  return box;
+}
 
 }  // namespace
 
@@ -92,7 +109,7 @@ TEST(OutlineBounds, EqualTheUnionOfAllSegmentBoxes) {
                  random() % 3 == 0};
     }
     ContourList outline(contours);
-    ASSERT_EQ(outlineBoundingBox(outline), OpenType::segmentBoundingBox(outline)) << round;
+    ASSERT_EQ(outlineBoundingBox(outline), segmentBoundingBox(outline)) << round;
     if (spread > 40) continue;
     std::int16_t dx = std::int16_t(coordinate(random)), dy = std::int16_t(coordinate(random));
     for (Contour &contour : contours)
@@ -102,6 +119,6 @@ TEST(OutlineBounds, EqualTheUnionOfAllSegmentBoxes) {
       }
     OpenType::ExactBox moved;
     moved.include(OpenType::outlineExactBox(outline.points(), outline.contourEnds()), dx, dy);
-    ASSERT_EQ(moved.truncated(), OpenType::segmentBoundingBox(ContourList(contours))) << round;
+    ASSERT_EQ(moved.truncated(), segmentBoundingBox(ContourList(contours))) << round;
   }
 }
