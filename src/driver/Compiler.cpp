@@ -1,7 +1,9 @@
 #include "driver/Compiler.h"
 
 #include <algorithm>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -98,6 +100,7 @@ void Compilation::parseDefinitions() {
       source.skip(1);
     }
   }
+  checkScripts(scripts_, source);
 }
 
 int Compilation::assembleAndWrite() {
@@ -137,21 +140,24 @@ int runCompiler(int argumentCount, const char *const *arguments) {
     return -1;
   }
 
-  util::CountedPointer<LayoutPreprocessor> preprocessor;
+  // No exception may end the process: whatever escapes a phase (running out
+  // of memory, a failed stream, a fault of our own) is printed as an error
+  // line, and the run ends with -1 without writing the output.
   try {
-    preprocessor = util::makeCounted<LayoutPreprocessor>(util::String(arguments[1]));
-  } catch (const util::String &message) {
-    std::cout << message << '\n' << "Exiting." << std::endl;
-    return -1;
-  }
+    util::CountedPointer<LayoutPreprocessor> preprocessor;
+    try {
+      preprocessor = util::makeCounted<LayoutPreprocessor>(util::String(arguments[1]));
+    } catch (const util::String &message) {
+      std::cout << message << '\n' << "Exiting." << std::endl;
+      return -1;
+    }
 
-  // The process ends right after the compilation, so the memory of its
-  // objects (the font, the lookups, their tables) is left for the system to
-  // take back at once rather than freed piece by piece. The pointer stays
-  // reachable, so that leak checkers do not count it as lost.
-  static Compilation *compilation = nullptr;
-  delete std::exchange(compilation, new Compilation(preprocessor));
-  try {
+    // The process ends right after the compilation, so the memory of its
+    // objects (the font, the lookups, their tables) is left for the system
+    // to take back at once rather than freed piece by piece. The pointer
+    // stays reachable, so that leak checkers do not count it as lost.
+    static Compilation *compilation = nullptr;
+    delete std::exchange(compilation, new Compilation(preprocessor));
     return compilation->run();
   } catch (const OpenType::Exception &exception) {
     std::cout << "Error: " << exception << std::endl;
@@ -159,6 +165,12 @@ int runCompiler(int argumentCount, const char *const *arguments) {
     std::cout << "Too many errors." << std::endl;
   } catch (const util::overflow_exception &) {
     std::cout << "Error: A value does not fit its field in the font." << std::endl;
+  } catch (const std::bad_alloc &) {
+    std::cout << "Error: Out of memory." << std::endl;
+  } catch (const std::exception &exception) {
+    std::cout << "Error: " << exception.what() << std::endl;
+  } catch (...) {
+    std::cout << "Error: The compilation failed unexpectedly." << std::endl;
   }
   return -1;
 }

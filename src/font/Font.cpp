@@ -225,11 +225,14 @@ void Font::prepareGlyphTables(const util::String &fileName) {
       util::CountedPointer<Glyph> object = glyph(id);
       object->recomputeBoundingBox();
       object->write(writer);
-      statistics.push_back(GlyphStatistics::of(*object));
+      statistics.push_back(GlyphStatistics::of(*object, id));
     }
     writer.align(4);
   }
   loca_->addOffset(writer.position());
+  // A glyf table of no bytes is refused by font validators; when every glyph
+  // is empty it gets one zero byte, which no glyph covers.
+  if (writer.position() == 0) writer.writeUInt8(0);
   glyf->resize(writer.position());
   // Replaced rather than added, so that the font can be written again.
   replaceTable(util::makeCounted<RawTable>(this, Tag("glyf"), glyf), false);

@@ -292,10 +292,24 @@ void addMetricsToHhea(HheaTable &hhea, bool empty, HorizontalMetrics metrics,
                      std::int16_t(metrics.advanceWidth - extent), extent);
 }
 
-GlyphStatistics GlyphStatistics::of(Glyph &glyph) {
-  bool empty = glyph.isEmpty();
-  return {empty, empty ? BoundingBox() : glyph.boundingBox(), glyph.metrics(),
-          glyph.name().view(), glyph.outlineStatistics()};
+HorizontalMetrics metricsForBox(HorizontalMetrics metrics, std::int16_t readXMin,
+                                std::int16_t writtenXMin, GlyphId id) {
+  std::int32_t bearing = std::int32_t(metrics.leftSideBearing) + writtenXMin - readXMin;
+  if (bearing < -32768 || bearing > 32767)
+    throw Exception("Left side bearing of glyph " + util::String::number(id) +
+                    " does not fit in 16 bits: " + util::String::number(bearing));
+  metrics.leftSideBearing = std::int16_t(bearing);
+  return metrics;
+}
+
+GlyphStatistics GlyphStatistics::of(Glyph &glyph, GlyphId id) {
+  if (glyph.isEmpty())
+    return {true, BoundingBox(), glyph.metrics(), glyph.name().view(), glyph.outlineStatistics()};
+  BoundingBox box = glyph.boundingBox();
+  HorizontalMetrics metrics = glyph.metrics();
+  if (std::optional<std::int16_t> readXMin = glyph.readXMin())
+    metrics = metricsForBox(metrics, *readXMin, box.xMin, id);
+  return {false, box, metrics, glyph.name().view(), glyph.outlineStatistics()};
 }
 
 void Glyph::readBoundingBox(BlockReader &reader) {
@@ -303,6 +317,7 @@ void Glyph::readBoundingBox(BlockReader &reader) {
   boundingBox_.yMin = reader.readInt16();
   boundingBox_.xMax = reader.readInt16();
   boundingBox_.yMax = reader.readInt16();
+  readXMin_ = boundingBox_.xMin;
   stale_ = true;
 }
 
@@ -342,6 +357,7 @@ SimpleGlyph::SimpleGlyph(Font *font, util::String name, HorizontalMetrics metric
   static SimpleGlyphRecord record;
   record.decode(reader, numberOfContours);
   boundingBox_ = record.storedBox;
+  readXMin_ = record.storedBox.xMin;
   if (record.instructionLength > 0)
     instructions_ = util::makeCounted<Block>(record.instructions, record.instructionLength);
   ContourList contours(record.contourEnds);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "font/ContourList.h"
@@ -53,6 +54,9 @@ class Glyph {
   const util::String &name() const noexcept { return name_; }
   HorizontalMetrics metrics() const noexcept { return metrics_; }
   void setMetrics(HorizontalMetrics metrics) noexcept { metrics_ = metrics; }
+  // The left edge of the box stored in the glyph's record when it was read;
+  // empty for a glyph made by the compiler or read without a record.
+  std::optional<std::int16_t> readXMin() const noexcept { return readXMin_; }
   // Recomputed first when the outline changed since it was last computed.
   BoundingBox boundingBox();
   void recomputeBoundingBox();
@@ -72,6 +76,7 @@ class Glyph {
 
   util::String name_;
   BoundingBox boundingBox_;
+  std::optional<std::int16_t> readXMin_;
   bool stale_ = true;
   HorizontalMetrics metrics_;
   Font *font_;

@@ -57,6 +57,14 @@ struct SimpleGlyphRecord {
 void addMetricsToHhea(HheaTable &hhea, bool empty, HorizontalMetrics metrics,
                       const BoundingBox &box);
 
+// The metrics of a glyph whose box was read with its left edge at readXMin
+// and is written with it at writtenXMin. FreeType and HarfBuzz place an
+// outline so that its box's left edge falls on the left side bearing, so the
+// bearing moves with the edge and the outline stays where it was drawn.
+// Fails when the bearing no longer fits.
+HorizontalMetrics metricsForBox(HorizontalMetrics metrics, std::int16_t readXMin,
+                                std::int16_t writtenXMin, GlyphId id);
+
 // What the tables rebuilt with glyf need of a glyph when the font is
 // written, with the interface of a glyph for them: taken from a glyph object,
 // or from a record written as it was read.
@@ -68,8 +76,8 @@ struct GlyphStatistics {
   std::string_view glyphName;
   OutlineStatistics outline;
 
-  // Of a glyph whose box is up to date.
-  static GlyphStatistics of(Glyph &glyph);
+  // Of a glyph with that id, its box brought up to date.
+  static GlyphStatistics of(Glyph &glyph, GlyphId id);
 
   bool isEmpty() const noexcept { return empty; }
   HorizontalMetrics metrics() const noexcept { return glyphMetrics; }

@@ -1,9 +1,12 @@
 #include "layout/LayoutTable.h"
 
+#include <algorithm>
 #include <ostream>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "font/Font.h"
+#include "layout/CountField.h"
 #include "layout/OffsetWriter.h"
 #include "lookups/ContextReferences.h"
 
@@ -29,13 +32,31 @@ void mergeLookupRuns(Lookups &lookups) {
   lookups.resize(kept + 1);
 }
 
+// ScriptRecords and LangSysRecords are sorted by tag, as shaping engines
+// search them by bisection; records of one tag (reported when the source was
+// read) keep their source order.
+std::vector<const Script *> scriptsByTag(const std::vector<util::CountedPointer<Script>> &scripts) {
+  std::vector<const Script *> sorted;
+  for (const auto &script : scripts) sorted.push_back(script.get());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Script *a, const Script *b) { return a->tag < b->tag; });
+  return sorted;
+}
+
+std::vector<const Script::Language *> languagesByTag(const Script &script) {
+  std::vector<const Script::Language *> sorted;
+  for (const Script::Language &language : script.languages) sorted.push_back(&language);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const Script::Language *a, const Script::Language *b) { return a->tag < b->tag; });
+  return sorted;
+}
+
 class LayoutTableAssembly {
  public:
   LayoutTableAssembly(const std::vector<util::CountedPointer<Feature>> &features, std::vector<std::uint8_t> &featureUsed,
-                      Lookups &lookups, Preprocessor &preprocessor)
+                      Lookups &lookups, Preprocessor &preprocessor, OpenType::Tag tag)
       : features_(features), featureUsed_(featureUsed), lookups_(lookups), preprocessor_(preprocessor),
-        featureIndex_(features.size(), -1), lookupUsed_(lookups.size(), 0) {
-    for (std::size_t i = 0; i < lookups_.size(); ++i) lookupIndices_[lookups_[i]->name].push_back(std::uint16_t(i));
+        tableName_(tag.text()), featureIndex_(features.size(), -1), lookupUsed_(lookups.size(), 0) {
+    for (std::size_t i = 0; i < lookups_.size(); ++i) lookupIndices_[lookups_[i]->name].push_back(i);
   }
 
   util::CountedPointer<TableBlock> lookupList();
@@ -45,6 +66,7 @@ class LayoutTableAssembly {
   std::vector<std::uint8_t> &lookupUsed() { return lookupUsed_; }
 
  private:
+  util::CountedPointer<TableBlock> lookupTable(const Lookup &lookup);
   util::CountedPointer<TableBlock> featureTable(Feature &feature);
   util::CountedPointer<TableBlock> scriptTable(const Script &script);
   util::CountedPointer<TableBlock> langSysTable(const LanguageSystem &system);
@@ -54,64 +76,98 @@ class LayoutTableAssembly {
   std::vector<std::uint8_t> &featureUsed_;
   Lookups &lookups_;
   Preprocessor &preprocessor_;
+  util::String tableName_;
   std::vector<int> featureIndex_;
   std::vector<std::uint8_t> lookupUsed_;
-  // The indices of the lookups of each name, in list order.
-  std::unordered_map<util::String, std::vector<std::uint16_t>> lookupIndices_;
+  // The indices of the lookups of each name, in list order. They may go past
+  // the range of LookupCount, which is reported once with the LookupList.
+  std::unordered_map<util::String, std::vector<std::size_t>> lookupIndices_;
+  bool lookupListFits_ = true;
 };
 
-util::CountedPointer<TableBlock> LayoutTableAssembly::lookupList() {
-  auto list = util::makeCounted<TableBlock>();
-  OffsetWriter writer(list);
-  writer.writeUInt16(std::uint16_t(lookups_.size()));  // LookupCount
-  for (const auto &lookup : lookups_) {
-    auto table = util::makeCounted<TableBlock>();
-    OffsetWriter tableWriter(table);
-    tableWriter.writeUInt16(std::uint16_t(lookup->type));             // LookupType
-    tableWriter.writeUInt16(lookup->flags);                           // LookupFlag
-    tableWriter.writeUInt16(std::uint16_t(lookup->subtables.size()));  // SubTableCount
-    for (const auto &subtable : lookup->subtables) tableWriter.writeOffset(subtable);
-    writer.writeOffset(table);
-  }
-  return list;
-}
-
-util::CountedPointer<TableBlock> LayoutTableAssembly::featureTable(Feature &feature) {
+// A lookup with more subtables than SubTableCount holds is reported and gets
+// no table.
+util::CountedPointer<TableBlock> LayoutTableAssembly::lookupTable(const Lookup &lookup) {
+  if (!countFits(lookup.subtables.size(), "subtables in one lookup", preprocessor_, lookup.position)) return {};
   auto table = util::makeCounted<TableBlock>();
   OffsetWriter writer(table);
-  writer.writeOffset({});  // FeatureParams
-  OffsetWriter countField = writer;
-  writer.writeUInt16(0);  // LookupIndexCount, filled in below
-  std::uint16_t count = 0;
-  for (std::size_t i = 0; i < feature.lookupNames.size(); ++i) {
-    auto found = lookupIndices_.find(feature.lookupNames[i]);
-    if (found == lookupIndices_.end()) continue;
-    for (std::uint16_t index : found->second) {
-      writer.writeUInt16(index);
-      lookupUsed_[index] = 1;
-      ++count;
-    }
-    feature.lookupFound[i] = 1;
-  }
-  if (count == 0) return {};
-  countField.writeUInt16(count);
+  writer.writeUInt16(std::uint16_t(lookup.type));             // LookupType
+  writer.writeUInt16(lookup.flags);                           // LookupFlag
+  writer.writeUInt16(std::uint16_t(lookup.subtables.size()));  // SubTableCount
+  for (const auto &subtable : lookup.subtables) writer.writeOffset(subtable);
   return table;
 }
 
-util::CountedPointer<TableBlock> LayoutTableAssembly::featureList() {
+// More lookups than LookupCount holds are reported at the first one past it;
+// the list is left empty then, and the features get no tables.
+util::CountedPointer<TableBlock> LayoutTableAssembly::lookupList() {
   auto list = util::makeCounted<TableBlock>();
   OffsetWriter writer(list);
-  OffsetWriter countField = writer;
-  writer.writeUInt16(0);  // FeatureCount, filled in below
-  int count = 0;
+  lookupListFits_ = lookups_.size() <= maximumCount ||
+                    countFits(lookups_.size(), ("lookups in " + tableName_).view(), preprocessor_,
+                              lookups_[maximumCount]->position);
+  if (!lookupListFits_) {
+    writer.writeUInt16(0);  // LookupCount
+    return list;
+  }
+  writer.writeUInt16(std::uint16_t(lookups_.size()));  // LookupCount
+  for (const auto &lookup : lookups_) writer.writeOffset(lookupTable(*lookup));
+  return list;
+}
+
+// Marks the lookups the feature names used, also when it gets no table, so
+// that a table left out after an error does not bring false reports.
+util::CountedPointer<TableBlock> LayoutTableAssembly::featureTable(Feature &feature) {
+  std::vector<std::size_t> indices;
+  for (std::size_t i = 0; i < feature.lookupNames.size(); ++i) {
+    auto found = lookupIndices_.find(feature.lookupNames[i]);
+    if (found == lookupIndices_.end()) continue;
+    indices.insert(indices.end(), found->second.begin(), found->second.end());
+    feature.lookupFound[i] = 1;
+  }
+  for (std::size_t index : indices) lookupUsed_[index] = 1;
+  if (indices.empty()) return {};
+  if (!countFits(indices.size(), "lookups in one feature", preprocessor_, feature.position)) return {};
+  if (!lookupListFits_) return {};
+
+  auto table = util::makeCounted<TableBlock>();
+  OffsetWriter writer(table);
+  writer.writeOffset({});                             // FeatureParams
+  writer.writeUInt16(std::uint16_t(indices.size()));  // LookupIndexCount
+  // LookupListIndices, all below LookupCount.
+  for (std::size_t index : indices) writer.writeUInt16(std::uint16_t(index));
+  return table;
+}
+
+// More features with lookups in this table than FeatureCount holds are
+// reported at the first one past it; the list is left empty then, and no
+// feature gets an index.
+util::CountedPointer<TableBlock> LayoutTableAssembly::featureList() {
+  // The features that have lookups in this table, by their place in the
+  // sorted features, and their tables.
+  std::vector<std::size_t> listed;
+  std::vector<util::CountedPointer<TableBlock>> tables;
   for (std::size_t i = 0; i < features_.size(); ++i) {
     auto table = featureTable(*features_[i]);
     if (!table) continue;
-    featureIndex_[i] = count++;
-    writer.writeTag(features_[i]->tag);  // FeatureTag
-    writer.writeOffset(table);
+    listed.push_back(i);
+    tables.push_back(table);
   }
-  countField.writeUInt16(std::uint16_t(count));
+
+  auto list = util::makeCounted<TableBlock>();
+  OffsetWriter writer(list);
+  if (listed.size() > maximumCount) {
+    countFits(listed.size(), ("features in " + tableName_).view(), preprocessor_,
+              features_[listed[maximumCount]]->position);
+    writer.writeUInt16(0);  // FeatureCount
+    return list;
+  }
+  writer.writeUInt16(std::uint16_t(listed.size()));  // FeatureCount
+  for (std::size_t k = 0; k < listed.size(); ++k) {
+    featureIndex_[listed[k]] = int(k);
+    writer.writeTag(features_[listed[k]]->tag);  // FeatureTag
+    writer.writeOffset(tables[k]);
+  }
   return list;
 }
 
@@ -142,16 +198,17 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::langSysTable(const Languag
     if (index != -1) required = std::uint16_t(index);
   }
   writer.writeUInt16(required);  // ReqFeatureIndex
-  OffsetWriter countField = writer;
-  writer.writeUInt16(0);  // FeatureIndexCount, filled in below
-  std::uint16_t count = 0;
+  // Each index once, at its first place, also where two names reach one
+  // feature.
+  std::vector<std::uint16_t> indices;
+  std::unordered_set<int> listed;
   for (const util::String &name : system.featureNames) {
     int index = featureIndexFor(name, system.position);
-    if (index == -1) continue;
-    writer.writeUInt16(std::uint16_t(index));
-    ++count;
+    if (index == -1 || !listed.insert(index).second) continue;
+    indices.push_back(std::uint16_t(index));
   }
-  countField.writeUInt16(count);
+  writer.writeUInt16(countField(indices.size(), "features in one language system"));  // FeatureIndexCount
+  for (std::uint16_t index : indices) writer.writeUInt16(index);  // FeatureIndices
   return table;
 }
 
@@ -161,10 +218,10 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::scriptTable(const Script &
   // DefaultLangSys
   writer.writeOffset(script.defaultLanguageSystem ? langSysTable(*script.defaultLanguageSystem)
                                                   : util::CountedPointer<TableBlock>());
-  writer.writeUInt16(std::uint16_t(script.languages.size()));  // LangSysCount
-  for (const Script::Language &language : script.languages) {
-    writer.writeTag(language.tag);  // LangSysTag
-    writer.writeOffset(langSysTable(*language.system));
+  writer.writeUInt16(countField(script.languages.size(), "languages in one script"));  // LangSysCount
+  for (const Script::Language *language : languagesByTag(script)) {
+    writer.writeTag(language->tag);  // LangSysTag
+    writer.writeOffset(langSysTable(*language->system));
   }
   return table;
 }
@@ -173,8 +230,8 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::scriptList(
     const std::vector<util::CountedPointer<Script>> &scripts) {
   auto list = util::makeCounted<TableBlock>();
   OffsetWriter writer(list);
-  writer.writeUInt16(std::uint16_t(scripts.size()));  // ScriptCount
-  for (const auto &script : scripts) {
+  writer.writeUInt16(countField(scripts.size(), "scripts"));  // ScriptCount
+  for (const Script *script : scriptsByTag(scripts)) {
     writer.writeTag(script->tag);  // ScriptTag
     writer.writeOffset(scriptTable(*script));
   }
@@ -188,7 +245,7 @@ util::CountedPointer<BlockGraphTable> assembleLayoutTable(
     std::vector<std::uint8_t> &featureUsed, std::vector<util::CountedPointer<Lookup>> &lookups,
     Preprocessor &preprocessor, OpenType::Font &font, OpenType::Tag tag, int tableKind) {
   mergeLookupRuns(lookups);
-  LayoutTableAssembly assembly(features, featureUsed, lookups, preprocessor);
+  LayoutTableAssembly assembly(features, featureUsed, lookups, preprocessor, tag);
   auto lookupList = assembly.lookupList();
   resolveContextLookups(lookups, assembly.lookupUsed(), tableKind);
   auto featureList = assembly.featureList();

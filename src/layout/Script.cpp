@@ -1,16 +1,20 @@
 #include "layout/Script.h"
 
 #include <ostream>
+#include <unordered_set>
 
+#include "layout/CountField.h"
 #include "source/ParserPrimitives.h"
 
 Script::Script(Preprocessor &preprocessor) : position(preprocessor.position()) {
   preprocessor.skip(1);
+  tagPosition = preprocessor.position();
   tag = expectTag(preprocessor);
   if (!expectSymbol(preprocessor, "{")) return;
   util::String first = preprocessor.peek(0);
   if (first == "feature" || first == "required")
     defaultLanguageSystem = util::makeCounted<LanguageSystem>(preprocessor);
+  std::unordered_set<std::uint32_t> languageTags;
   for (;;) {
     PreprocessorPosition wordPosition = preprocessor.position();
     util::String word = preprocessor.next();
@@ -19,9 +23,28 @@ Script::Script(Preprocessor &preprocessor) : position(preprocessor.position()) {
       preprocessor.report(wordPosition) << "\"language\" expected instead of \"" << word << "\"." << std::endl;
       return;
     }
+    PreprocessorPosition languagePosition = preprocessor.position();
     OpenType::Tag languageTag = expectTag(preprocessor);
+    // A tag of 0 comes after a reported error.
+    if (languageTag.value() != 0 && !languageTags.insert(languageTag.value()).second)
+      preprocessor.report(languagePosition) << "Language \"" << languageTag.text() << "\" is defined twice in script \""
+                                            << tag.text() << "\"." << std::endl;
     if (!expectSymbol(preprocessor, "{")) return;
     languages.push_back({util::makeCounted<LanguageSystem>(preprocessor), languageTag});
     if (!expectSymbol(preprocessor, "}")) return;
   }
+}
+
+void checkScripts(const std::vector<util::CountedPointer<Script>> &scripts, Preprocessor &preprocessor) {
+  std::unordered_set<std::uint32_t> tags;
+  for (const auto &script : scripts) {
+    // A tag of 0 comes after a reported error.
+    if (script->tag.value() != 0 && !tags.insert(script->tag.value()).second)
+      preprocessor.report(script->tagPosition) << "Script \"" << script->tag.text() << "\" is defined twice."
+                                               << std::endl;
+  }
+  if (scripts.size() > maximumCount)
+    countFits(scripts.size(), "scripts", preprocessor, scripts[maximumCount]->position);
+  for (const auto &script : scripts)
+    countFits(script->languages.size(), "languages in one script", preprocessor, script->position);
 }

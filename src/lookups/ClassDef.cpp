@@ -2,8 +2,9 @@
 
 #include <vector>
 
+#include "layout/CountField.h"
 #include "layout/OffsetWriter.h"
-#include "util/OverflowException.h"
+#include "sfnt/Exception.h"
 
 namespace {
 
@@ -15,7 +16,9 @@ struct ClassRange {
 
 util::CountedPointer<TableBlock> writeClassDef(std::span<const std::uint16_t> classes) {
   // Glyph ids are 16-bit.
-  if (classes.size() > 0x10000) throw util::overflow_exception();
+  if (classes.size() > 0x10000)
+    throw OpenType::Exception("Too many glyphs for one ClassDef table: " + util::String::number(classes.size()) +
+                              "; glyph ids go up to 65535");
 
   // Maximal runs of one non-zero class over consecutive glyphs.
   std::vector<ClassRange> runs;
@@ -44,10 +47,10 @@ util::CountedPointer<TableBlock> writeClassDef(std::span<const std::uint16_t> cl
     }
   }
 
-  if (runs.size() > 0xFFFF) throw util::overflow_exception();
+  std::uint16_t rangeCount = countField(runs.size(), "class ranges in one ClassDef table");
   block->reserve(std::uint32_t(4 + 6 * runs.size()));
   writer.writeUInt16(2);  // ClassFormat
-  writer.writeUInt16(std::uint16_t(runs.size()));  // ClassRangeCount
+  writer.writeUInt16(rangeCount);  // ClassRangeCount
   for (const ClassRange &run : runs) {
     writer.writeUInt16(run.start);       // StartGlyphID
     writer.writeUInt16(run.end);         // EndGlyphID

@@ -1,12 +1,11 @@
 #include "lookups/Coverage.h"
 
+#include "layout/CountField.h"
 #include "layout/OffsetWriter.h"
-#include "util/OverflowException.h"
 
 util::CountedPointer<TableBlock> writeCoverage(std::span<const std::uint16_t> glyphs) {
-  // Coverage Indices are 16-bit.
-  if (glyphs.size() > 0xFFFF) throw util::overflow_exception();
-  std::uint16_t glyphCount = std::uint16_t(glyphs.size());
+  // Coverage Indices are 16-bit; there are no more ranges than glyphs.
+  std::uint16_t glyphCount = countField(glyphs.size(), "glyphs in one Coverage table");
 
   std::uint16_t rangeCount = 1;
   for (std::size_t i = 1; i < glyphs.size(); ++i)

@@ -9,6 +9,7 @@
 #include "font/Glyph.h"
 #include "glyphsets/GlyphList.h"
 #include "glyphsets/GroupTable.h"
+#include "layout/CountField.h"
 #include "layout/OffsetWriter.h"
 #include "lookups/Coverage.h"
 #include "source/ParserPrimitives.h"
@@ -84,6 +85,21 @@ void writeSide(std::ostream &stream, const RuleSide &side, OpenType::Font &font)
       stream << " [" << list.size() << " glyphs]";
     }
   }
+}
+
+// Whether the counts a rule gives its subtable fit their 16-bit fields; one
+// that does not is reported at the rule.
+bool countsFit(int type, const RuleSide &left, const RuleSide &right, Preprocessor &preprocessor,
+               const PreprocessorPosition &position) {
+  switch (type) {
+    case MultipleSubstitution:
+      return countFits(right.listCount(), "glyphs in one sequence", preprocessor, position);
+    case AlternateSubstitution:
+      return countFits(right.list(0).size(), "alternates of one glyph", preprocessor, position);
+    case LigatureSubstitution:
+      return countFits(left.listCount(), "components in one ligature", preprocessor, position);
+  }
+  return true;
 }
 
 // The accepted rules of a lookup, all of its type, with the glyphs of both
@@ -178,7 +194,7 @@ void compileSingle(const RuleList &rules, Preprocessor &preprocessor, OpenType::
   OffsetWriter writer(subtable);
   writer.writeUInt16(2);  // SubstFormat
   writer.writeOffset(writeCoverage(rest, &SinglePair::from));
-  writer.writeUInt16(std::uint16_t(rest.size()));  // GlyphCount
+  writer.writeUInt16(countField(rest.size(), "glyphs covered by one substitution"));  // GlyphCount
   for (const SinglePair &pair : rest) writer.writeUInt16(pair.to);
   lookup.subtables.push_back(subtable);
 }
@@ -194,19 +210,22 @@ void compileMultipleOrAlternate(RuleList &rules, Preprocessor &preprocessor, Ope
   OffsetWriter writer(subtable);
   writer.writeUInt16(1);  // SubstFormat
   writer.writeOffset(writeCoverage(rules.rules, sourceGlyph));
-  writer.writeUInt16(std::uint16_t(rules.rules.size()));  // SequenceCount or AlternateSetCount
+  // SequenceCount or AlternateSetCount
+  writer.writeUInt16(countField(rules.rules.size(), "glyphs covered by one substitution"));
   for (const Rule &rule : rules.rules) {
     auto table = util::makeCounted<TableBlock>();
     OffsetWriter tableWriter(table);
     std::span<const GlyphId> glyphs = rules.to(rule);  // the sequence or the alternates
-    tableWriter.writeUInt16(std::uint16_t(glyphs.size()));  // GlyphCount
+    tableWriter.writeUInt16(countField(glyphs.size(), "glyphs in one Sequence or AlternateSet"));  // GlyphCount
     for (GlyphId glyph : glyphs) tableWriter.writeUInt16(glyph);
     writer.writeOffset(table);
   }
   lookup.subtables.push_back(subtable);
 }
 
-void compileLigatures(RuleList &rules, Lookup &lookup) {
+// A lookup with more ligatures for one first glyph than LigatureCount holds
+// is reported and gets no subtable.
+void compileLigatures(RuleList &rules, Preprocessor &preprocessor, Lookup &lookup) {
   rules.sortBySourceGlyph();
   const std::vector<Rule> &sorted = rules.rules;
   auto subtable = util::makeCounted<TableBlock>();
@@ -216,13 +235,14 @@ void compileLigatures(RuleList &rules, Lookup &lookup) {
   // the LigatureSets.
   OffsetWriter coverageField = writer;
   writer.advance(2);
-  OffsetWriter countField = writer;
+  OffsetWriter setCountField = writer;
   writer.writeUInt16(0);  // LigatureSetCount, filled in below
   std::vector<GlyphId> firstGlyphs;
   for (std::size_t start = 0; start < sorted.size();) {
     GlyphId firstGlyph = rules.sourceGlyph(sorted[start]);
     std::size_t end = start;
     while (end < sorted.size() && rules.sourceGlyph(sorted[end]) == firstGlyph) ++end;
+    if (!countFits(end - start, "ligatures with one first glyph", preprocessor, lookup.position)) return;
     auto ligatureSet = util::makeCounted<TableBlock>();
     OffsetWriter setWriter(ligatureSet);
     setWriter.writeUInt16(std::uint16_t(end - start));  // LigatureCount
@@ -230,8 +250,8 @@ void compileLigatures(RuleList &rules, Lookup &lookup) {
       std::span<const GlyphId> components = rules.from(sorted[i]);
       auto ligature = util::makeCounted<TableBlock>();
       OffsetWriter ligatureWriter(ligature);
-      ligatureWriter.writeUInt16(rules.to(sorted[i])[0]);                // LigatureGlyph
-      ligatureWriter.writeUInt16(std::uint16_t(components.size()));  // ComponentCount
+      ligatureWriter.writeUInt16(rules.to(sorted[i])[0]);  // LigatureGlyph
+      ligatureWriter.writeUInt16(countField(components.size(), "components in one ligature"));  // ComponentCount
       for (GlyphId component : components.subspan(1)) ligatureWriter.writeUInt16(component);
       setWriter.writeOffset(ligature);
     }
@@ -239,7 +259,7 @@ void compileLigatures(RuleList &rules, Lookup &lookup) {
     firstGlyphs.push_back(firstGlyph);
     start = end;
   }
-  countField.writeUInt16(std::uint16_t(firstGlyphs.size()));
+  setCountField.writeUInt16(countField(firstGlyphs.size(), "glyphs covered by one substitution"));
   coverageField.writeOffset(writeCoverage(std::span<const GlyphId>(firstGlyphs)));
   lookup.subtables.push_back(subtable);
 }
@@ -278,7 +298,7 @@ void parseSubstitutionBody(Preprocessor &preprocessor, OpenType::Font &font, Gro
         preprocessor.report(position) << "Source glyph not found in alternate list." << std::endl;
       try {
         requireLookupType(position, lookup.type, type);
-        rules.add(left.glyphs(), right.glyphs());
+        if (countsFit(type, left, right, preprocessor, position)) rules.add(left.glyphs(), right.glyphs());
       } catch (const PreprocessorPosition &) {
         // Reported; the rule is dropped and reading goes on.
       }
@@ -296,7 +316,7 @@ void parseSubstitutionBody(Preprocessor &preprocessor, OpenType::Font &font, Gro
       compileMultipleOrAlternate(rules, preprocessor, font, lookup);
       break;
     case LigatureSubstitution:
-      compileLigatures(rules, lookup);
+      compileLigatures(rules, preprocessor, lookup);
       break;
   }
 }

@@ -86,7 +86,14 @@ AtomicFile::AtomicFile(const util::String &target)
       throw Exception("Could not open file");
     }
   }
-  buffer_ = std::make_unique<DescriptorBuffer>(descriptor_);
+  // The destructor does not run for a constructor that throws, so the
+  // temporary file is removed here when the buffer cannot be had.
+  try {
+    buffer_ = std::make_unique<DescriptorBuffer>(descriptor_);
+  } catch (...) {
+    discard();
+    throw;
+  }
   stream_.rdbuf(buffer_.get());
 }
 

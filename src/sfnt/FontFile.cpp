@@ -1,7 +1,9 @@
 #include "sfnt/FontFile.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <unordered_set>
 
 #include "sfnt/AtomicFile.h"
@@ -104,6 +106,10 @@ void FontFile::readTables(const util::String &fileName) {
   FontContextGuard font(*this);
   ActivityGuard activity("reading from file");
 
+  // A directory opens like a file, but cannot be read as one.
+  std::error_code error;
+  if (std::filesystem::is_directory(fileName.toStdString(), error))
+    throw Exception("Could not open file");
   std::ifstream file(fileName.toStdString(), std::ios::binary);
   if (!file.is_open()) throw Exception("Could not open file");
 

@@ -120,7 +120,10 @@ util::CountedPointer<Block> PostTable::data() {
     if (added) {
       if (name.length() > 255)
         throw Exception("Glyph name longer than 255 bytes: " + util::String(name));
-      if (custom.size() > 0xFFFFu - standardNameCount) throw util::overflow_exception();
+      // Name indices are 16-bit, the first ones standing for standard names.
+      if (custom.size() > 0xFFFFu - standardNameCount)
+        throw Exception("More than " + util::String::number(0xFFFFu - standardNameCount + 1) +
+                        " glyph names that are not standard names");
       custom.push_back(name);
     }
     writer.writeUInt16(number);

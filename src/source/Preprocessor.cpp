@@ -1,13 +1,21 @@
 #include "source/Preprocessor.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string>
+#include <system_error>
 
 Preprocessor::Preprocessor(const util::String &fileName, int errorLimit)
     : fileName_(fileName), errorLimit_(errorLimit) {
+  // A directory opens like a file, but reading it fails and its end is no
+  // size: it is refused like a missing file.
+  std::string path = fileName_.toStdString();
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) throw util::String("Error: couldn't open file.");
   // The whole source is read at once; the lexer then walks it byte by byte.
-  std::ifstream stream(fileName_.toStdString(), std::ios::binary);
+  std::ifstream stream(path, std::ios::binary);
   if (!stream) throw util::String("Error: couldn't open file.");
   constexpr std::size_t chunk = 1 << 16;
   // A file's size is known ahead, so that the text is not copied as it

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "support/FontBuilder.h"
 #include "support/Process.h"
 #include "support/TempDirectory.h"
+#include "util/Sanitizers.h"
 
 namespace {
 
@@ -185,5 +187,67 @@ TEST(CommandLine, TheTwoHundredAndFirstErrorEndsTheRun) {
   EXPECT_EQ(std::count(result.standardOutput.begin(), result.standardOutput.end(), '\n'), 201);
   EXPECT_EQ(result.exitStatus, 255);
 }
+
+// Runs that cannot finish end with an error line and -1, never with a signal
+// or an abort, and leave the directory as it was: no temporary file, and the
+// output of an earlier run untouched.
+struct FailureCase {
+  const char *name;
+  const char *argument;
+  std::string source;            // s.ot
+  std::uint64_t sourceSize;      // s.ot is padded with zero bytes to this size
+  std::uint32_t extraTableSize;  // bytes of an extra table in in.ttf
+  ProcessLimits limits;
+  std::string output;
+};
+
+void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.name; }
+
+class FailedRuns : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailedRuns, EndWithAnErrorAndLeaveTheDirectoryAsItWas) {
+  const FailureCase &c = GetParam();
+#if defined(LIGREX_ADDRESS_SANITIZER) || defined(LIGREX_THREAD_SANITIZER)
+  // The sanitizers reserve far more address space than any limit here.
+  if (c.limits.addressSpace != 0) GTEST_SKIP() << "no address space limit under a sanitizer";
+#endif
+  TempDirectory directory;
+  std::filesystem::create_directory(directory.file("d"));
+  fixture::FontBuilder font = fixture::trueTypeFont(fixture::triangleGlyphs(3));
+  if (c.extraTableSize != 0) font.add("zzzz", std::string(c.extraTableSize, 'z'));
+  font.write(directory.file("in.ttf").string());
+  std::filesystem::path source = directory.write("s.ot", c.source);
+  if (c.sourceSize != 0) std::filesystem::resize_file(source, c.sourceSize);
+  directory.write("out.ttf", "an earlier output");
+
+  ProcessResult result = runLigrex(directory.path(), {c.argument}, c.limits);
+  EXPECT_EQ(result.standardOutput, c.output);
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(result.exitStatus, 255);
+  EXPECT_EQ(directory.entries(), (std::vector<std::string>{"d", "in.ttf", "out.ttf", "s.ot"}));
+  EXPECT_EQ(readFileBytes(directory.file("out.ttf")), "an earlier output");
+}
+
+constexpr std::uint64_t mebibyte = 1 << 20;
+// Far more than the program needs to start, far less than it needs to hold
+// 64 MiB of input.
+const ProcessLimits smallAddressSpace{32 * mebibyte, 0};
+const std::string outputDirectives = "#input \"in.ttf\"\n#output \"out.ttf\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedRuns,
+    testing::Values(
+        FailureCase{"SourceIsADirectory", "d", "", 0, 0, {}, "Error: couldn't open file.\nExiting.\n"},
+        FailureCase{"InputIsADirectory", "s.ot", "#input \"d\"\n#output \"out.ttf\"\n", 0, 0, {},
+                    "Error: Font \"d\", reading from file: Could not open file.\n"},
+        FailureCase{"SourceTooLargeForTheMemory", "s.ot", outputDirectives, 64 * mebibyte, 0, smallAddressSpace,
+                    "Error: Out of memory.\n"},
+        FailureCase{"FontTooLargeForTheMemory", "s.ot", outputDirectives, 0, 64 * mebibyte, smallAddressSpace,
+                    "Error: Out of memory.\n"},
+        FailureCase{"OutputLargerThanTheFileSizeLimit", "s.ot", outputDirectives, 0, 256 * 1024,
+                    {0, 64 * 1024},
+                    "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n"
+                    "Error: Font \"in.ttf\", writing tables to file \"out.ttf\": Could not write file.\n"}),
+    [](const testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "support/FontBuilder.h"
 #include "support/Process.h"
 #include "support/RealFonts.h"
+#include "support/RequiredTools.h"
 #include "support/TempDirectory.h"
 #include "support/TestFont.h"
 
@@ -23,10 +24,9 @@ void compileCleanly(const TempDirectory &directory, const std::string &definitio
   EXPECT_EQ(result.standardOutput, "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n");
   EXPECT_EQ(result.exitStatus, 0);
   ASSERT_TRUE(std::filesystem::exists(directory.file("out.ttf")));
-  if (commandAvailable("ots-sanitize")) {
-    ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "out.ttf"});
-    EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
-  }
+  LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");
+  ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "out.ttf"});
+  EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
 }
 
 std::string describeLayout(const TempDirectory &directory) {
@@ -49,12 +49,12 @@ void PrintTo(const ShapeCase &c, std::ostream *os) { *os << c.name; }
 class DejaVuShaping : public testing::TestWithParam<ShapeCase> {};
 
 TEST_P(DejaVuShaping, ShapesWithTheCompiledSubstitutions) {
-  if (!std::filesystem::exists(realfonts::dejaVuSans)) GTEST_SKIP() << realfonts::dejaVuSans << " is not installed";
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
   const ShapeCase &c = GetParam();
   TempDirectory directory;
   compileCleanly(directory, c.definitions);
   if (HasFatalFailure()) return;
-  if (!commandAvailable("hb-shape")) GTEST_SKIP() << "hb-shape is not installed";
+  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
   std::vector<std::string> command{"hb-shape", "--no-positions"};
   std::istringstream options(c.options);
   for (std::string option; options >> option;) command.push_back(option);
@@ -119,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ShapeCase> &info) { return info.param.name; });
 
 TEST(DejaVuCompile, FontToolsDecodesTheLookupsFeaturesScriptsAndClasses) {
-  if (!std::filesystem::exists(realfonts::dejaVuSans)) GTEST_SKIP() << realfonts::dejaVuSans << " is not installed";
-  if (!std::filesystem::exists(realfonts::python)) GTEST_SKIP() << realfonts::python << " is not installed";
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
   TempDirectory directory;
   compileCleanly(directory,
                  "group @below [dotbelowcomb] mark ;\n"
@@ -142,8 +142,8 @@ TEST(DejaVuCompile, FontToolsDecodesTheLookupsFeaturesScriptsAndClasses) {
   if (HasFatalFailure()) return;
   EXPECT_EQ(describeLayout(directory),
             "GSUB\n"
-            "  script latn default[-: 1] TRK[3: 2 0]\n"
             "  script DFLT default[-: 1]\n"
+            "  script latn default[-: 1] TRK[3: 2 0]\n"
             "  feature 0 ccmp: 2\n"
             "  feature 1 liga: 0\n"
             "  feature 2 salt: 3\n"
@@ -153,8 +153,8 @@ TEST(DejaVuCompile, FontToolsDecodesTheLookupsFeaturesScriptsAndClasses) {
             "  lookup 2 type 2 flag 0006: multiple ampersand>E,t\n"
             "  lookup 3 type 3 flag 0000: alternate a>b,c\n"
             "GPOS\n"
-            "  script latn default[-: ] TRK[-: ]\n"
             "  script DFLT default[-: ]\n"
+            "  script latn default[-: ] TRK[-: ]\n"
             "GDEF\n"
             "  GlyphClassDef uni0307=3 dotbelowcomb=3 fi=2 fl=2\n"
             "  AttachList none, LigCaretList none\n"
@@ -162,7 +162,7 @@ TEST(DejaVuCompile, FontToolsDecodesTheLookupsFeaturesScriptsAndClasses) {
 }
 
 TEST(DejaVuCompile, ASourceWithoutDefinitionsWritesEmptyListsAndAnEmptyMarkAttachClassDef) {
-  if (!std::filesystem::exists(realfonts::dejaVuSans)) GTEST_SKIP() << realfonts::dejaVuSans << " is not installed";
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
   TempDirectory directory;
   compileCleanly(directory, "");
   if (HasFatalFailure()) return;
@@ -171,7 +171,7 @@ TEST(DejaVuCompile, ASourceWithoutDefinitionsWritesEmptyListsAndAnEmptyMarkAttac
   // Version, then NULL GlyphClassDef, AttachList and LigCaretList, and the
   // offset to a format 2 ClassDef without ranges.
   EXPECT_EQ(fixture::hex(font.getTable("GDEF", true)->data()), "0001 0000 0000 0000 0000 000C 0002 0000");
-  if (!std::filesystem::exists(realfonts::python)) GTEST_SKIP() << realfonts::python << " is not installed";
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
   EXPECT_EQ(describeLayout(directory),
             "GSUB\nGPOS\nGDEF\n"
             "  GlyphClassDef none\n"

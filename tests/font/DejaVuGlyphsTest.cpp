@@ -8,6 +8,7 @@
 #include "font/Glyph.h"
 #include "support/Process.h"
 #include "support/RealFonts.h"
+#include "support/RequiredTools.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ class DejaVuGlyphs : public testing::TestWithParam<std::string> {};
 // result, and fontTools must read the same outlines, metrics and names, exact
 // boxes and maxp figures that match the outlines.
 TEST_P(DejaVuGlyphs, RewrittenGlyphsKeepTheirOutlinesAndGetExactBoxes) {
-  if (GetParam().empty()) GTEST_SKIP() << "no fonts in " << realfonts::dejaVuFolder;
+  LIGREX_REQUIRE_TOOL(!GetParam().empty(), "DejaVu fonts in " << realfonts::dejaVuFolder);
   const std::string &input = GetParam();
   TempDirectory directory;
   std::string output = directory.file("out.ttf").string();
@@ -32,11 +33,11 @@ TEST_P(DejaVuGlyphs, RewrittenGlyphsKeepTheirOutlinesAndGetExactBoxes) {
   font.writeFile(output.c_str());
   EXPECT_TRUE(font.warnings.empty()) << font.warnings.front();
 
-  if (!commandAvailable("ots-sanitize")) GTEST_SKIP() << "ots-sanitize is not installed";
+  LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");
   ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", output});
   EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
 
-  if (!std::filesystem::exists(realfonts::python)) GTEST_SKIP() << realfonts::python << " is not installed";
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
   std::string checker = std::string(LIGREX_SOURCE_DIR) + "/tests/font/check_rewritten_font.py";
   ProcessResult checked = runProcess(directory.path(), {realfonts::python, checker, input, output});
   EXPECT_EQ(checked.exitStatus, 0) << checked.standardOutput << checked.standardError;

@@ -4,6 +4,8 @@
 #include "font/Font.h"
 #include "font/Glyph.h"
 #include "sfnt/LocaTable.h"
+#include "support/Process.h"
+#include "support/RequiredTools.h"
 
 using fixture::compositeGlyph;
 using fixture::errorText;
@@ -217,5 +219,53 @@ TEST(MalformedGlyphData, LargeFontsReportInGlyphOrder) {
       expected.push_back(prefix + "Gap between glyph data positions in glyph " +
                          std::to_string(id) + ".");
     EXPECT_EQ(file.font.warnings, expected) << c.name;
+  }
+}
+
+// A stored box wider than the outline is written tight; the left side
+// bearing moves with its left edge, so the outline stays where it was drawn,
+// whether the glyph was written from its record or from its object, and the
+// composite that holds it (its stored box too wide as well) follows.
+TEST(FontGlyphs, LeftSideBearingsMoveWithTheLeftEdgeOfTheBox) {
+  // Points from x 5 to 6 stored with xMin 0 and a bearing of 0.
+  std::string loose = fixture::simpleGlyph({{{5, 0}, {6, 0}, {5, 1}}});
+  loose[2] = loose[3] = 0;
+  // Placed 10 units right; the composite's stored box is all zero, and its
+  // bearing of -3 places the outline 3 units right of its box's edge.
+  std::string placed = compositeGlyph("0003 0001 000A 0000");
+  for (bool objects : {false, true}) {
+    GlyphFontFile file({namedGlyph(".notdef"), namedGlyph("loose", loose, 600, 0),
+                        namedGlyph("placed", placed, 600, -3)});
+    OpenType::Font &font = file.font;
+    font.glyphId(".notdef", true);
+    if (objects) font.glyph(1), font.glyph(2);
+    std::string output = file.path("out.ttf");
+    font.writeFile(output.c_str());
+    fixture::TestFont written;
+    written.readFile(output.c_str());
+    EXPECT_EQ(written.glyph(1)->metrics(), (OpenType::HorizontalMetrics{600, 5})) << objects;
+    EXPECT_EQ(written.glyph(1)->readXMin(), 5) << objects;
+    EXPECT_EQ(written.glyph(2)->metrics(), (OpenType::HorizontalMetrics{600, 12})) << objects;
+    EXPECT_EQ(written.glyph(2)->readXMin(), 15) << objects;
+    // hhea's minLeftSideBearing, minRightSideBearing and xMaxExtent, of the
+    // glyphs with outlines: 5, 600 - 12 - 1 and 12 + 1.
+    EXPECT_EQ(tableHex(output, "hhea").substr(30, 14), "0005 024B 000D") << objects;
+  }
+}
+
+// A font whose glyphs all have no outline gets one zero byte of glyf, as a
+// table of no bytes is not accepted.
+TEST(FontGlyphs, AFontOfEmptyGlyphsGetsOneByteOfGlyf) {
+  GlyphFontFile file(fixture::sanitizableFont({namedGlyph(".notdef"), namedGlyph("space", "", 300)}));
+  file.font.glyph(1);
+  std::string output = file.path("out.ttf");
+  file.font.writeFile(output.c_str());
+  EXPECT_EQ(tableHex(output, "glyf"), "00");
+  EXPECT_EQ(tableHex(output, "loca"), "0000 0000 0000");
+
+  LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");
+  for (const std::string &font : {file.path("in.ttf"), output}) {
+    ProcessResult sanitized = runProcess(file.path(""), {"ots-sanitize", font});
+    EXPECT_EQ(sanitized.exitStatus, 0) << font << ": " << sanitized.standardOutput;
   }
 }

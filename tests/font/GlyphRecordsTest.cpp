@@ -10,6 +10,7 @@
 #include "font/Glyph.h"
 #include "font/OutlineSegment.h"
 #include "support/RealFonts.h"
+#include "support/RequiredTools.h"
 
 using fixture::bytes;
 using fixture::compositeGlyph;
@@ -280,7 +281,7 @@ class DejaVuRecords : public testing::TestWithParam<std::string> {};
 // Real fonts: written without asking for any glyph, with every glyph an
 // object, and with every seventh glyph an object, the files are the same.
 TEST_P(DejaVuRecords, AreWrittenAsTheirGlyphObjectsWouldWriteThem) {
-  if (GetParam().empty()) GTEST_SKIP() << "no fonts in " << realfonts::dejaVuFolder;
+  LIGREX_REQUIRE_TOOL(!GetParam().empty(), "DejaVu fonts in " << realfonts::dejaVuFolder);
   TempDirectory directory;
   std::string written[3];
   for (int mode = 0; mode < 3; ++mode) {

@@ -2,12 +2,18 @@
 
     check_rewritten_font.py <input.ttf> <output.ttf>
 
-The outlines, components, instructions, metrics and glyph names must be those
-of the input; every glyph's box must be the exact box of its outline (within
-one unit, for rounding); maxp, head and hhea must hold what their outlines
-give. Prints one line per problem and exits with 1 when there is any.
+The outlines, components, instructions, advance widths and glyph names must
+be those of the input, and every outline must stay where it was drawn: a
+glyph's left side bearing moves with the left edge of its box, so xMin minus
+the bearing is what it was. Every glyph's box must be the exact box of its
+outline, each edge truncated toward zero (within one unit where a component
+is scaled, whose points are rounded to whole units as rasterizers round them
+and fontTools does not); maxp, head and hhea must hold what
+their outlines give. Prints one line per problem and exits with 1 when there
+is any.
 """
 
+import math
 import sys
 
 from fontTools.pens.boundsPen import BoundsPen
@@ -61,6 +67,19 @@ def compare_outline(name, before, after):
             problem(f"{name}: instructions differ")
 
 
+def compare_metrics(name, glyph_before, glyph_after, metrics_before, metrics_after):
+    if metrics_before[0] != metrics_after[0]:
+        problem(f"{name}: advance {metrics_after[0]} instead of {metrics_before[0]}")
+    if glyph_before.numberOfContours == 0:
+        return
+    # The stored boxes: the one read, and the one written.
+    origin_before = glyph_before.xMin - metrics_before[1]
+    origin_after = glyph_after.xMin - metrics_after[1]
+    if origin_before != origin_after:
+        problem(f"{name}: outline moved by {origin_before - origin_after} "
+                f"(xMin {glyph_after.xMin}, lsb {metrics_after[1]})")
+
+
 class RecordedGlyph(RecordingPen):
     def draw(self, pen):
         self.replay(pen)
@@ -84,7 +103,18 @@ class Outlines:
         return recording
 
 
-def compare_box(name, glyph, outlines):
+def transformed(name, glyf, found):
+    """Whether the glyph places a component with a scale or a rotation, at any
+    depth."""
+    if name not in found:
+        glyph = glyf[name]
+        found[name] = glyph.isComposite() and any(
+            getattr(c, "transform", IDENTITY) != IDENTITY or transformed(c.glyphName, glyf, found)
+            for c in glyph.components)
+    return found[name]
+
+
+def compare_box(name, glyph, outlines, rounded):
     pen = BoundsPen(outlines)
     outlines[name].draw(pen)
     if pen.bounds is None:
@@ -92,7 +122,11 @@ def compare_box(name, glyph, outlines):
             problem(f"{name}: box of an outline without points is not zero")
         return
     box = (glyph.xMin, glyph.yMin, glyph.xMax, glyph.yMax)
-    if any(abs(ours - exact) > 1 for ours, exact in zip(box, pen.bounds)):
+    if rounded:
+        wrong = any(abs(ours - exact) > 1 for ours, exact in zip(box, pen.bounds))
+    else:
+        wrong = any(ours != math.trunc(exact) for ours, exact in zip(box, pen.bounds))
+    if wrong:
         problem(f"{name}: box {box} instead of {tuple(round(v, 2) for v in pen.bounds)}")
 
 
@@ -150,12 +184,12 @@ def main(input_path, output_path):
     check_tables(after)
     glyf_before, glyf_after = before["glyf"], after["glyf"]
     outlines = Outlines(glyf_after)
+    scaled = {}
     for name in order:
         glyph = glyf_after[name]
         compare_outline(name, glyf_before[name], glyph)
-        if before["hmtx"][name] != after["hmtx"][name]:
-            problem(f"{name}: metrics {after['hmtx'][name]} instead of {before['hmtx'][name]}")
-        compare_box(name, glyph, outlines)
+        compare_metrics(name, glyf_before[name], glyph, before["hmtx"][name], after["hmtx"][name])
+        compare_box(name, glyph, outlines, transformed(name, glyf_after, scaled))
 
 
 if __name__ == "__main__":

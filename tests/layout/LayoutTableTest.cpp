@@ -159,12 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "  language TRK { required feature ss01 ; feature liga ; }\n"
                      "  language DEU { required feature smcp ; } }\n",
                      {"kern1"},
-                     "script 'latn' default[FFFF: 1 0] 'TRK '[0001: 0] 'DEU '[FFFF:]\n"
+                     "script 'latn' default[FFFF: 1 0] 'DEU '[FFFF:] 'TRK '[0001: 0]\n"
                      "feature 'liga': 0\n"
                      "feature 'ss01': 1\n"
                      "lookup type 4 flag 0000 subtables 1\n"
                      "lookup type 1 flag 0000 subtables 1\n",
-                     "script 'latn' default[FFFF: 0] 'TRK '[FFFF:] 'DEU '[FFFF:]\n"
+                     "script 'latn' default[FFFF: 0] 'DEU '[FFFF:] 'TRK '[FFFF:]\n"
                      "feature 'kern': 0\n"
                      "lookup type 1 flag 0000 subtables 1\n",
                      ""},
@@ -190,16 +190,31 @@ INSTANTIATE_TEST_SUITE_P(
                      "lookup type 1 flag 0000 subtables 1\n",
                      "script 'latn' default[FFFF:]\n",
                      ""},
-        AssemblyCase{"ScriptsAndLanguagesKeepTheSourceOrder",
-                     "script latn { language TRK { } language DEU { } }\nscript cyrl { }\nscript DFLT { }\n", {},
-                     "script 'latn' 'TRK '[FFFF:] 'DEU '[FFFF:]\nscript 'cyrl'\nscript 'DFLT'\n",
-                     "script 'latn' 'TRK '[FFFF:] 'DEU '[FFFF:]\nscript 'cyrl'\nscript 'DFLT'\n", ""},
+        // Byte by byte: read as numbers with the first byte lowest, grek
+        // would come before cyrl and TRK before DEU.
+        AssemblyCase{"ScriptsAndLanguagesAreSortedByTheBytesOfTheirTags",
+                     "script latn { language TRK { } language DEU { } }\nscript grek { }\nscript cyrl { }\n"
+                     "script DFLT { }\n",
+                     {},
+                     "script 'DFLT'\nscript 'cyrl'\nscript 'grek'\nscript 'latn' 'DEU '[FFFF:] 'TRK '[FFFF:]\n",
+                     "script 'DFLT'\nscript 'cyrl'\nscript 'grek'\nscript 'latn' 'DEU '[FFFF:] 'TRK '[FFFF:]\n", ""},
+        AssemblyCase{"AFeatureIndexIsListedOnceAtItsFirstPlace",
+                     "lookup l { sub a -> b ; }\n"
+                     "feature liga liga { lookup l ; }\n"
+                     "feature smcp smcp { lookup l ; }\n"
+                     "script latn { feature smcp ; feature liga ; feature smcp ; feature liga ;\n"
+                     "  language TRK { required feature liga ; feature liga ; feature liga ; } }\n",
+                     {},
+                     "script 'latn' default[FFFF: 1 0] 'TRK '[0000: 0]\n"
+                     "feature 'liga': 0\nfeature 'smcp': 0\nlookup type 1 flag 0000 subtables 1\n",
+                     "script 'latn' default[FFFF:] 'TRK '[FFFF:]\n", ""},
         AssemblyCase{"UnknownFeatureNamesGetIndexZeroAndAreReportedInBothTables",
                      "lookup l { sub a -> b ; }\n"
                      "feature liga liga { lookup l ; }\n"
                      "script latn { feature liga ; feature nope ; required feature gone ; }\n",
                      {},
-                     "script 'latn' default[0000: 0 0]\nfeature 'liga': 0\nlookup type 1 flag 0000 subtables 1\n",
+                     // Both the unknown name and liga give index 0, listed once.
+                     "script 'latn' default[0000: 0]\nfeature 'liga': 0\nlookup type 1 flag 0000 subtables 1\n",
                      "script 'latn' default[0000: 0]\n",
                      "file.ot(l.3 c.16): error: Feature \"gone\" not found.\n"
                      "file.ot(l.3 c.16): error: Feature \"nope\" not found.\n"
@@ -231,6 +246,23 @@ TEST(LayoutTables, ConsecutiveDefinitionsOfALookupBecomeOneWithTheirSubtablesInO
   ASSERT_EQ(assembly.substitutions.size(), 1u);
   EXPECT_TRUE(assembly.substitutions[0]->subtables == subtables);
   EXPECT_EQ(assembly.gsub, "feature 'liga': 0\nlookup type 1 flag 0000 subtables 3\n");
+}
+
+TEST(LayoutTables, ScriptListOfAnUnsortedSourceInBytes) {
+  Assembly assembly("script latn { language TRK { } language DEU { } }\nscript DFLT { }\n");
+  std::vector<std::uint8_t> featureUsed;
+  auto gsub = assembleLayoutTable(assembly.scripts, assembly.features, featureUsed, assembly.substitutions,
+                                  assembly.fixture.preprocessor(), assembly.fixture.font, "GSUB", 1);
+  EXPECT_EQ(fixture::hex(tableBytes(*gsub)),
+            "0001 0000 000E 000C 000A "                  // Version, ScriptList, FeatureList, LookupList
+            "0000 "                                      // LookupList: LookupCount
+            "0000 "                                      // FeatureList: FeatureCount
+            "0002 4446 4C54 001E 6C61 746E 000E "        // ScriptList: ScriptCount, DFLT, latn
+            "0000 0002 4445 5520 001A 5452 4B20 0014 "  // latn: DefaultLangSys, LangSysCount, DEU, TRK
+            "0000 0000 "                                 // DFLT: DefaultLangSys, LangSysCount
+            "0000 FFFF 0000 "                            // TRK: LookupOrder, ReqFeatureIndex, FeatureIndexCount
+            "0000 FFFF 0000");                           // DEU
+  EXPECT_EQ(assembly.fixture.diagnostics(), "");
 }
 
 TEST(LayoutTables, LanguageSystemsNamingAFeatureMarkItUsedEvenWithoutLookups) {

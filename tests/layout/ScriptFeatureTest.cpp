@@ -99,6 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "file.ot(l.1 c.28): error: \"{\" expected instead of \"feature\".\n"},
         DefinitionCase{"EndOfInputInALanguage", "script latn { language TRK { feature liga ;", "'latn' 'TRK '(liga)",
                        "", "file.ot(l.1 c.44): error: \"}\" expected instead of \"\".\n"},
+        DefinitionCase{"SecondLanguageOfATagIsReportedAtItsTag",
+                       "script latn { language DEU { } language TRK { } language DEU { feature liga ; } }",
+                       "'latn' 'DEU '() 'TRK '() 'DEU '(liga)", "",
+                       "file.ot(l.1 c.58): error: Language \"DEU\" is defined twice in script \"latn\".\n"},
+        DefinitionCase{"BadLanguageTagsAreNoSecondLanguage", "script latn { language DEUTSCH { } language Latin { } }",
+                       "'latn' none() none()", "",
+                       "file.ot(l.1 c.24): error: OpenType tag expected instead of \"DEUTSCH\".\n"
+                       "file.ot(l.1 c.45): error: OpenType tag expected instead of \"Latin\".\n"},
         DefinitionCase{"BadScriptTag", "script latin { }", "none", "",
                        "file.ot(l.1 c.8): error: OpenType tag expected instead of \"latin\".\n"}),
     [](const testing::TestParamInfo<DefinitionCase> &info) { return info.param.name; });

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/FontBuilder.h"
-#include "util/OverflowException.h"
+#include "support/TestFont.h"
 
 using fixture::hex;
 
@@ -54,7 +54,8 @@ TEST(ClassDef, NeverWritesACountThatDoesNotFitSixteenBits) {
   // one glyph has no class, and cannot take 65536.
   std::vector<std::uint16_t> alternating(0x10000);
   for (std::size_t glyph = 0; glyph < alternating.size(); ++glyph) alternating[glyph] = std::uint16_t(1 + glyph % 2);
-  EXPECT_THROW(writeClassDef(alternating), util::overflow_exception);
+  EXPECT_EQ(fixture::errorText([&] { writeClassDef(alternating); }),
+            "Too many class ranges in one ClassDef table: 65536; at most 65535 fit.");
 
   alternating[1] = 0;
   auto table = writeClassDef(alternating);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <span>
 #include <vector>
 
 #include "support/FontBuilder.h"
+#include "support/TestFont.h"
 
 using fixture::hex;
 
@@ -59,4 +61,11 @@ TEST(Coverage, CoversTheCallersRecordsInTheirOrder) {
   EXPECT_EQ(hex(writeCoverage(rules, &Rule::glyph)), "0002 0001 0005 0007 0000");
   EXPECT_EQ(hex(writeCoverage(rules, [](const Rule &rule) { return std::uint16_t(rule.glyph * 2); })),
             "0001 0003 000A 000C 000E");
+}
+
+TEST(Coverage, MoreGlyphsThanCoverageIndicesHoldAreAnError) {
+  std::vector<std::uint16_t> glyphs = glyphRange(0, 65535);
+  EXPECT_EQ(hex(writeCoverage(std::span(glyphs).first(65535))), "0002 0001 0000 FFFE 0000");
+  EXPECT_EQ(fixture::errorText([&] { writeCoverage(glyphs); }),
+            "Too many glyphs in one Coverage table: 65536; at most 65535 fit.");
 }

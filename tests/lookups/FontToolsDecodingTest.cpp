@@ -13,6 +13,7 @@
 #include "lookups/Coverage.h"
 #include "support/FontBuilder.h"
 #include "support/Process.h"
+#include "support/RequiredTools.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ std::string tableArgument(const char *kind, const util::CountedPointer<TableBloc
 
 TEST(CommonTables, FontToolsDecodesBothFormatsToTheGlyphsTheyWereBuiltFrom) {
   std::string python = pythonWithFontTools();
-  if (python.empty()) GTEST_SKIP() << "no python3 with fontTools on PATH";
+  LIGREX_REQUIRE_TOOL(!python.empty(), "python3 with fontTools on PATH");
 
   std::vector<std::vector<std::uint16_t>> coverages = {{5, 7}, {5, 6, 7, 9, 10, 11}, {1, 2, 3, 10, 200, 201, 202, 203}};
   std::vector<std::vector<std::uint16_t>> classDefs = {std::vector<std::uint16_t>(20), std::vector<std::uint16_t>(300)};

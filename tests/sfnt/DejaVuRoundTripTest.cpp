@@ -7,6 +7,7 @@
 #include "support/FontBuilder.h"
 #include "support/Process.h"
 #include "support/RealFonts.h"
+#include "support/RequiredTools.h"
 #include "support/TempDirectory.h"
 #include "support/TestFont.h"
 
@@ -20,7 +21,7 @@ class DejaVuRoundTrip : public testing::TestWithParam<std::string> {};
 }  // namespace
 
 TEST_P(DejaVuRoundTrip, DecodedTablesWriteASoundFontThatDecodesAlike) {
-  if (GetParam().empty()) GTEST_SKIP() << "no fonts in " << realfonts::dejaVuFolder;
+  LIGREX_REQUIRE_TOOL(!GetParam().empty(), "DejaVu fonts in " << realfonts::dejaVuFolder);
   const std::string &input = GetParam();
   TempDirectory directory;
   std::string output = directory.file("out.ttf").string();
@@ -45,12 +46,12 @@ TEST_P(DejaVuRoundTrip, DecodedTablesWriteASoundFontThatDecodesAlike) {
         << tag.text();
   }
 
-  if (!commandAvailable("ots-sanitize")) GTEST_SKIP() << "ots-sanitize is not installed";
+  LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");
   ProcessResult sanitized =
       runProcess(directory.path(), {"ots-sanitize", output, directory.file("sanitized.ttf").string()});
   EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
 
-  if (!std::filesystem::exists(realfonts::python)) GTEST_SKIP() << realfonts::python << " is not installed";
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
   std::string script = std::string(LIGREX_SOURCE_DIR) + "/tests/sfnt/compare_tables.py";
   ProcessResult compared = runProcess(directory.path(), {realfonts::python, script, input, output});
   EXPECT_EQ(compared.exitStatus, 0) << compared.standardOutput << compared.standardError;

@@ -231,6 +231,12 @@ FontBuilder &FontBuilder::add(std::string_view tag, std::string data) {
   return *this;
 }
 
+FontBuilder &FontBuilder::sortTables() {
+  std::stable_sort(tables_.begin(), tables_.end(),
+                   [](const Entry &a, const Entry &b) { return a.tag < b.tag; });
+  return *this;
+}
+
 FontBuilder::Entry &FontBuilder::find(std::string_view tag) {
   for (Entry &entry : tables_)
     if (entry.tag == tag) return entry;
@@ -382,6 +388,30 @@ FontBuilder trueTypeFont(const std::vector<FixtureGlyph> &glyphs) {
       .add("maxp", maxpTable(maxp))
       .add("post", postTable(nameIndices, names));
   return font;
+}
+
+FontBuilder sanitizableFont(const std::vector<FixtureGlyph> &glyphs) {
+  ByteWriter cmap;
+  cmap.u16(0).u16(1);          // version, numTables
+  cmap.u16(3).u16(1).u32(12);  // Windows Unicode BMP, at offset 12
+  // Format 4 with the closing segment alone.
+  cmap.u16(4).u16(24).u16(0).u16(2).u16(2).u16(0).u16(0);
+  cmap.u16(0xFFFF).u16(0).u16(0xFFFF).u16(1).u16(0);
+  ByteWriter name;
+  name.u16(0).u16(0).u16(6);  // format, count, storageOffset
+  ByteWriter os2;             // version 0
+  os2.u16(0).i16(500).u16(400).u16(5).u16(0);
+  for (std::int16_t value : {100, 100, 0, 0, 100, 100, 0, 200, 50, 250}) os2.i16(value);
+  os2.i16(0).zeros(10).zeros(16).tag("TEST");  // sFamilyClass, panose, ranges, vendor
+  os2.u16(0x40).u16(0x20).u16(0x20);           // fsSelection REGULAR, first and last char
+  os2.i16(800).i16(-200).i16(0).u16(800).u16(200);
+  FontBuilder font = trueTypeFont(glyphs);
+  // Validators refuse a glyf table of no bytes.
+  bool anyOutline = false;
+  for (const FixtureGlyph &glyph : glyphs) anyOutline |= !glyph.glyf.empty();
+  if (!anyOutline) font.set("glyf", std::string(1, '\0'));
+  font.add("cmap", cmap.bytes()).add("name", name.bytes()).add("OS/2", os2.bytes());
+  return font.sortTables();
 }
 
 }  // namespace fixture

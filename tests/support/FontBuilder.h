@@ -130,6 +130,8 @@ class FontBuilder {
   FontBuilder &unaligned();
   FontBuilder &offset(std::string_view tag, std::uint32_t offset);
   FontBuilder &length(std::string_view tag, std::uint32_t length);
+  // Puts the tables in the order of their tags, as a valid font lists them.
+  FontBuilder &sortTables();
 
   std::string build() const;
   void write(const std::string &path) const;
@@ -153,5 +155,10 @@ class FontBuilder {
 // version 2.0 post with every name as a custom string; short loca unless the
 // glyph data needs the long format.
 FontBuilder trueTypeFont(const std::vector<FixtureGlyph> &glyphs);
+
+// The same with the cmap (mapping no character), name (no records) and OS/2
+// tables that font validators require, and one zero byte of glyf when no
+// glyph has an outline.
+FontBuilder sanitizableFont(const std::vector<FixtureGlyph> &glyphs);
 
 }  // namespace fixture

@@ -1,6 +1,7 @@
 #include "support/Process.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +11,19 @@
 
 #include "support/TempDirectory.h"
 
-ProcessResult runProcess(const std::filesystem::path &workingDirectory, const std::vector<std::string> &command) {
+namespace {
+
+bool setLimit(int resource, std::uint64_t bytes) {
+  if (bytes == 0) return true;
+  struct rlimit limit;
+  limit.rlim_cur = limit.rlim_max = rlim_t(bytes);
+  return setrlimit(resource, &limit) == 0;
+}
+
+}  // namespace
+
+ProcessResult runProcess(const std::filesystem::path &workingDirectory, const std::vector<std::string> &command,
+                         const ProcessLimits &limits) {
   TempDirectory captures;
   std::string outPath = captures.file("stdout").string();
   std::string errPath = captures.file("stderr").string();
@@ -26,6 +39,7 @@ ProcessResult runProcess(const std::filesystem::path &workingDirectory, const st
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int in = open("/dev/null", O_RDONLY);
     if (out < 0 || err < 0 || in < 0 || chdir(workingDirectory.c_str()) != 0) _exit(127);
+    if (!setLimit(RLIMIT_AS, limits.addressSpace) || !setLimit(RLIMIT_FSIZE, limits.fileSize)) _exit(127);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
@@ -42,10 +56,11 @@ ProcessResult runProcess(const std::filesystem::path &workingDirectory, const st
   return result;
 }
 
-ProcessResult runLigrex(const std::filesystem::path &workingDirectory, const std::vector<std::string> &arguments) {
+ProcessResult runLigrex(const std::filesystem::path &workingDirectory, const std::vector<std::string> &arguments,
+                        const ProcessLimits &limits) {
   std::vector<std::string> command{LIGREX_EXECUTABLE};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  return runProcess(workingDirectory, command);
+  return runProcess(workingDirectory, command, limits);
 }
 
 bool commandAvailable(const std::string &name) {

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "support/Process.h"
+
 // The real fonts and tools the end-to-end tests check against.
 namespace realfonts {
 
@@ -14,6 +16,13 @@ inline const char *const dejaVuFolder = "/usr/share/fonts/truetype/dejavu";
 inline const char *const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // The Python that has fontTools; another python3 on PATH may lack it.
 inline const char *const python = "/usr/bin/python3";
+
+// Whether that Python can import fontTools; asked once.
+inline bool fontToolsAvailable() {
+  static const bool available =
+      runProcess(std::filesystem::temp_directory_path(), {python, "-c", "import fontTools"}).exitStatus == 0;
+  return available;
+}
 
 // Every DejaVu font, sorted, or one empty name that makes a test skip.
 inline std::vector<std::string> dejaVuFonts() {
