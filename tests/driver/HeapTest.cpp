@@ -48,8 +48,9 @@ TEST(Heap, LargeBlocksComeFromTheAdvisedReserve) {
     auto *block = static_cast<unsigned char *>(std::malloc(size));
     ASSERT_NE(block, nullptr);
     std::memset(block, 0xA5, size);
-    // The reserve's first page, before a 2 MiB boundary, is not advised.
-    EXPECT_NE(mappingFlags(block + 4096).find(" hg"), std::string::npos) << size;
+    // Where the block starts depends on what the test process allocated
+    // before, which may leave free room in front of the reserve; its end
+    // lies in the reserve.
     EXPECT_NE(mappingFlags(block + size - 1).find(" hg"), std::string::npos) << size;
     EXPECT_EQ(block[size / 2], 0xA5);
     std::free(block);
