@@ -654,29 +654,40 @@ OutlineStatistics CompositeGlyph::outlineStatistics() const {
   statistics.compositePoints = pointCount();
   statistics.compositeContours = contourCount();
   statistics.sizeOfInstructions = instructionSize();
+  // maxp's maxComponentElements is 16-bit.
+  if (components_.size() > 0xFFFF) failTooLarge("components");
   statistics.componentElements = std::uint16_t(components_.size());
   statistics.componentDepth = componentDepth();
   return statistics;
 }
 
 std::uint16_t CompositeGlyph::pointCount() const {
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   for (const auto &component : components_) {
     util::CountedPointer<Glyph> glyph = font_->glyph(component->glyphId());
     ComponentWalk walk(*glyph, component->glyphId());
-    count = std::uint16_t(count + glyph->pointCount());
+    count += glyph->pointCount();
   }
-  return count;
+  // Point numbers and maxp's maxCompositePoints are 16-bit.
+  if (count > 0xFFFF) failTooLarge("points");
+  return std::uint16_t(count);
 }
 
 std::uint16_t CompositeGlyph::contourCount() const {
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   for (const auto &component : components_) {
     util::CountedPointer<Glyph> glyph = font_->glyph(component->glyphId());
     ComponentWalk walk(*glyph, component->glyphId());
-    count = std::uint16_t(count + glyph->contourCount());
+    count += glyph->contourCount();
   }
-  return count;
+  if (count > 0xFFFF) failTooLarge("contours");
+  return std::uint16_t(count);
+}
+
+void CompositeGlyph::failTooLarge(const char *what) const {
+  std::optional<FontContextGuard> font;
+  if (font_ != nullptr) font.emplace(*font_);
+  throw Exception("Composite glyph '" + name_ + "' has more than 65535 " + what);
 }
 
 std::uint16_t CompositeGlyph::componentDepth() const {

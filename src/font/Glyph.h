@@ -147,6 +147,8 @@ class CompositeGlyph final : public Glyph {
   void addComponent(util::CountedPointer<GlyphComponent> component);
 
  private:
+  [[noreturn]] void failTooLarge(const char *what) const;
+
   ComponentList components_;
 };
 

@@ -174,6 +174,12 @@ void GlyphRecords::resolve(GlyphId id, int depth) {
     if (!part.box.empty)
       include(built.pointRange, built.box.empty, part.pointRange, component.dx, component.dy);
     built.box.include(part.box, component.dx, component.dy);
+    // More than 16-bit counts hold: the glyph object reports it.
+    if (built.pointCount + part.pointCount > 0xFFFF ||
+        built.contourCount + part.contourCount > 0xFFFF) {
+      built.state = State::object;
+      break;
+    }
     built.pointCount = std::uint16_t(built.pointCount + part.pointCount);
     built.contourCount = std::uint16_t(built.contourCount + part.contourCount);
     built.depth = std::max(built.depth, part.depth);

@@ -66,6 +66,23 @@ TEST(FontGlyphs, NoMoreThan65535Glyphs) {
   EXPECT_EQ(font.glyphCount(), 65535);
 }
 
+// post numbers the names past its 258 standard ones up to 65535: a glyph
+// added with a name of its own to a font whose names take every number
+// cannot be written.
+TEST(FontGlyphs, NoMoreCustomNamesThanPostCanNumber) {
+  std::vector<fixture::FixtureGlyph> glyphs;
+  for (int i = 0; i < 65278; ++i) glyphs.push_back(namedGlyph("n" + std::to_string(i)));
+  GlyphFontFile file(glyphs);
+  OpenType::Font &font = file.font;
+  font.addGlyph(emptyGlyph("space"));  // a standard name
+  std::string output = file.path("out.ttf");
+  font.writeFile(output.c_str());
+  font.addGlyph(emptyGlyph("extra"));
+  EXPECT_EQ(errorText([&] { font.writeFile(output.c_str()); }),
+            file.context() + ", writing tables to file \"" + output +
+                "\": More than 65278 glyph names that are not standard names.");
+}
+
 TEST(FontGlyphs, AFontWhoseGlyphsWereNeverAskedForKeepsItsGlyphTablesAsRead) {
   // The fixture's records use 16-bit deltas throughout, which a rewrite
   // would shorten.
@@ -162,6 +179,35 @@ TEST(MalformedGlyphData, ComponentsThatCannotBeResolvedFailTheWrite) {
     std::string context = file.context() + ", preparing file data for \"" + output + "\"";
     if (std::string(c.components).starts_with("0000")) context += ", calculating points positions";
     EXPECT_EQ(message, context + ": " + c.message + ".") << c.name;
+  }
+}
+
+// Two copies of a glyph of 32768 points make more points than maxp and point
+// numbers count, and 65536 components more than maxp counts, whether the
+// composite is written from its record or from its object.
+TEST(MalformedGlyphData, CompositesTooLargeForMaxpFailTheWrite) {
+  std::vector<fixture::Point> points;
+  for (int i = 0; i < 32768; ++i) points.push_back({std::int16_t(i % 1000), std::int16_t(i / 1000)});
+  std::string manyEmpty;
+  for (int i = 1; i < 65536; ++i) manyEmpty += "0022 0000 0000 ";
+  struct Case {
+    const char *what;
+    std::string component;
+    std::string components;
+  } cases[] = {
+      {"points", fixture::simpleGlyph({points}), "0022 0001 0000  0002 0001 0000"},
+      {"components", squareGlyph(), manyEmpty + "0002 0000 0000"},
+  };
+  for (const Case &c : cases) {
+    for (bool object : {false, true}) {
+      auto file = GlyphFontFile::withRecords({"", c.component, compositeGlyph(c.components)});
+      file.font.glyph(object ? 2 : 0);
+      std::string output = file.path("out.ttf");
+      EXPECT_EQ(errorText([&] { file.font.writeFile(output.c_str()); }),
+                file.context() + ", preparing file data for \"" + output +
+                    "\": Composite glyph 'g2' has more than 65535 " + c.what + ".")
+          << c.what << object;
+    }
   }
 }
 
