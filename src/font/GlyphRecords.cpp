@@ -202,9 +202,9 @@ GlyphStatistics GlyphRecords::write(GlyphId id, BlockWriter &writer, HorizontalM
   }
   statistics.empty = false;
   statistics.box = outline.box.truncated();
-  const std::uint8_t *stored = glyf_->bytes() + scanned.start + 2;
-  std::int16_t readXMin = std::int16_t(std::uint16_t(stored[0] << 8 | stored[1]));
-  statistics.glyphMetrics = metricsForBox(metrics, readXMin, statistics.box.xMin, id);
+  BlockReader storedBox = reader(id);
+  storedBox.skip(2);  // numberOfContours
+  statistics.glyphMetrics = metricsForBox(metrics, storedBox.readInt16(), statistics.box.xMin, id);
   if (scanned.kind == Kind::simple) {
     statistics.outline.points = outline.pointCount;
     statistics.outline.contours = outline.contourCount;
