@@ -15,6 +15,7 @@
 #include "layout/LayoutTable.h"
 #include "layout/Script.h"
 #include "lookups/Lookup.h"
+#include "lookups/LookupCompilation.h"
 #include "sfnt/Exception.h"
 #include "source/LayoutPreprocessor.h"
 #include "util/CountedPointer.h"
@@ -52,6 +53,8 @@ class Compilation {
   std::vector<std::uint16_t> glyphClasses_;
   std::vector<util::CountedPointer<Lookup>> substitutionLookups_;
   std::vector<util::CountedPointer<Lookup>> positioningLookups_;
+  // What the lookups leave to be completed at assembly.
+  LookupCompilation lookupCompilation_;
 };
 
 int Compilation::run() {
@@ -92,7 +95,7 @@ void Compilation::parseDefinitions() {
       applyGlyphClass(glyphClasses_, *group, *font_, source);
       groups_.insert(group);
     } else if (keyword == "lookup") {
-      auto lookup = parseLookup(source, *font_, groups_);
+      auto lookup = parseLookup(source, *font_, groups_, lookupCompilation_);
       (lookup->kind == SubstitutionLookup ? substitutionLookups_ : positioningLookups_).push_back(lookup);
     } else {
       source.report(position) << "Script, feature or lookup definition expected instead of \"" << keyword << "\"."
@@ -110,10 +113,10 @@ int Compilation::assembleAndWrite() {
             [](const auto &a, const auto &b) { return a->tag < b->tag; });
   std::vector<std::uint8_t> featureUsed(features_.size(), 0);
 
-  font_->setGsubTable(assembleLayoutTable(scripts_, features_, featureUsed, substitutionLookups_, source, *font_,
-                                          OpenType::Tag("GSUB"), SubstitutionLookup));
-  font_->setGposTable(assembleLayoutTable(scripts_, features_, featureUsed, positioningLookups_, source, *font_,
-                                          OpenType::Tag("GPOS"), PositioningLookup));
+  font_->setGsubTable(assembleLayoutTable(scripts_, features_, featureUsed, substitutionLookups_, lookupCompilation_,
+                                          source, *font_, OpenType::Tag("GSUB"), SubstitutionLookup));
+  font_->setGposTable(assembleLayoutTable(scripts_, features_, featureUsed, positioningLookups_, lookupCompilation_,
+                                          source, *font_, OpenType::Tag("GPOS"), PositioningLookup));
   font_->setGdefTable(assembleGdefTable(glyphClasses_, groups_, *font_));
 
   for (const auto &feature : features_) reportLookupsNotFound(*feature, source);

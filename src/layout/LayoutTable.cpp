@@ -243,11 +243,12 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::scriptList(
 util::CountedPointer<BlockGraphTable> assembleLayoutTable(
     const std::vector<util::CountedPointer<Script>> &scripts, const std::vector<util::CountedPointer<Feature>> &features,
     std::vector<std::uint8_t> &featureUsed, std::vector<util::CountedPointer<Lookup>> &lookups,
-    Preprocessor &preprocessor, OpenType::Font &font, OpenType::Tag tag, int tableKind) {
+    LookupCompilation &compilation, Preprocessor &preprocessor, OpenType::Font &font, OpenType::Tag tag,
+    int tableKind) {
   mergeLookupRuns(lookups);
   LayoutTableAssembly assembly(features, featureUsed, lookups, preprocessor, tag);
   auto lookupList = assembly.lookupList();
-  resolveContextLookups(lookups, assembly.lookupUsed(), tableKind);
+  resolveContextLookups(compilation, lookups, assembly.lookupUsed(), tableKind, preprocessor);
   auto featureList = assembly.featureList();
   assembly.reportUnusedLookups();
   auto scriptList = assembly.scriptList(scripts);

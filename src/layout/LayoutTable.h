@@ -7,6 +7,7 @@
 #include "layout/Feature.h"
 #include "layout/Script.h"
 #include "lookups/Lookup.h"
+#include "lookups/LookupCompilation.h"
 #include "util/CountedPointer.h"
 
 namespace OpenType {
@@ -15,13 +16,14 @@ class Font;
 
 // Builds GSUB (table kind 1) or GPOS (kind 2): merges consecutive definitions
 // of one lookup, writes the LookupList, the FeatureList of the features that
-// have lookups in this table, and the ScriptList; reports lookups no feature
-// or context rule uses. featureUsed (one per feature, shared by both tables)
+// have lookups in this table, and the ScriptList; completes the context
+// subtables of this kind and reports lookups no feature or context rule uses. featureUsed (one per feature, shared by both tables)
 // is set for every feature a language system names.
 util::CountedPointer<BlockGraphTable> assembleLayoutTable(
     const std::vector<util::CountedPointer<Script>> &scripts, const std::vector<util::CountedPointer<Feature>> &features,
     std::vector<std::uint8_t> &featureUsed, std::vector<util::CountedPointer<Lookup>> &lookups,
-    Preprocessor &preprocessor, OpenType::Font &font, OpenType::Tag tag, int tableKind);
+    LookupCompilation &compilation, Preprocessor &preprocessor, OpenType::Font &font, OpenType::Tag tag,
+    int tableKind);
 
 // Reports the feature's lookup names that matched no lookup of either table.
 void reportLookupsNotFound(Feature &feature, Preprocessor &preprocessor);

@@ -1,3 +1,37 @@
 #include "lookups/ContextReferences.h"
 
-void resolveContextLookups(const std::vector<util::CountedPointer<Lookup>> &, std::vector<std::uint8_t> &, int) {}
+#include <ostream>
+#include <unordered_map>
+
+#include "layout/CountField.h"
+
+void resolveContextLookups(LookupCompilation &compilation, const std::vector<util::CountedPointer<Lookup>> &lookups,
+                           std::vector<std::uint8_t> &lookupUsed, int tableKind, Preprocessor &preprocessor) {
+  std::unordered_map<util::String, std::vector<std::size_t>> indicesByName;
+  for (std::size_t i = 0; i < lookups.size(); ++i)
+    if (lookups[i]->kind == tableKind) indicesByName[lookups[i]->name].push_back(i);
+
+  for (ContextRecord &context : compilation.contextRecords) {
+    if (context.kind != tableKind) continue;
+    std::vector<SequenceLookupRecord> records;
+    for (const NestedLookupReference &reference : context.references) {
+      auto found = indicesByName.find(reference.lookupName);
+      if (found == indicesByName.end()) {
+        preprocessor.report(reference.position) << "Lookup \"" << reference.lookupName << "\" not found."
+                                                << std::endl;
+        continue;
+      }
+      // Indices past the range of LookupCount have been reported with the
+      // LookupList; they are marked used all the same, so that they bring no
+      // false reports.
+      for (std::size_t index : found->second) {
+        lookupUsed[index] = 1;
+        if (index <= maximumCount) records.push_back({reference.sequenceIndex, std::uint16_t(index)});
+      }
+    }
+    if (!context.references.empty() &&
+        !countFits(records.size(), "lookup records in one context", preprocessor, context.references[0].position))
+      records.clear();
+    writeSequenceLookupRecords(context.subtable, records);
+  }
+}

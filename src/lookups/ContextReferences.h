@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "lookups/Lookup.h"
+#include "lookups/LookupCompilation.h"
 #include "util/CountedPointer.h"
 
-// Completes the nested lookup records of the context subtables compiled for
-// one table kind with indices into that table's LookupList, and marks the
-// referenced lookups used. Context bodies are not compiled yet, so there is
-// nothing to complete.
-void resolveContextLookups(const std::vector<util::CountedPointer<Lookup>> &lookups,
-                           std::vector<std::uint8_t> &lookupUsed, int tableKind);
+// Completes the context subtables of one table kind with the LookupList
+// indices of the lookups they name, in the table's final LookupList, and
+// marks the lookups so referenced used. Every lookup of the name gets a
+// record; a name that matches none is reported at its reference.
+void resolveContextLookups(LookupCompilation &compilation, const std::vector<util::CountedPointer<Lookup>> &lookups,
+                           std::vector<std::uint8_t> &lookupUsed, int tableKind, Preprocessor &preprocessor);

@@ -3,6 +3,8 @@
 #include <ostream>
 
 #include "glyphsets/GroupTable.h"
+#include "lookups/ContextBody.h"
+#include "lookups/PositioningBody.h"
 #include "lookups/SubstitutionBody.h"
 #include "source/ParserPrimitives.h"
 
@@ -44,7 +46,8 @@ void parseFlagStatement(Preprocessor &preprocessor, GroupTable &groups, Lookup &
 
 }  // namespace
 
-util::CountedPointer<Lookup> parseLookup(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups) {
+util::CountedPointer<Lookup> parseLookup(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups,
+                                         LookupCompilation &compilation) {
   auto lookup = util::makeCounted<Lookup>();
   lookup->position = preprocessor.position();
   preprocessor.skip(1);
@@ -59,8 +62,12 @@ util::CountedPointer<Lookup> parseLookup(Preprocessor &preprocessor, OpenType::F
 
   if (word == "sub") {
     parseSubstitutionBody(preprocessor, font, groups, *lookup);
+  } else if (word == "pos") {
+    parsePositioningBody(preprocessor, font, groups, *lookup);
+  } else if (word == "context") {
+    parseContextBody(preprocessor, font, groups, *lookup, compilation);
   } else {
-    // Positioning, context and mark attachment bodies are not compiled yet.
+    // Mark attachment bodies are not compiled yet.
     preprocessor.report(lookup->position) << "\"sub\" or \"pos\" expected instead of \"" << word << "\"."
                                           << std::endl;
   }

@@ -12,6 +12,7 @@ namespace OpenType {
 class Font;
 }
 class GroupTable;
+struct LookupCompilation;
 
 // Which table a lookup goes to.
 enum LookupKind : int { UndecidedLookup = 0, SubstitutionLookup = 1, PositioningLookup = 2 };
@@ -44,7 +45,10 @@ class UnknownLookupException {};
 // "lookup name { ignore ... ; <body> }", the keyword still unread. The body
 // is one of substitution rules ("sub"), positioning rules ("pos"), mark
 // attachment lines ("mark", "base") or a context rule ("context").
-util::CountedPointer<Lookup> parseLookup(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups);
+// Context rules register their subtables with the compilation, which
+// completes them once all lookups are known.
+util::CountedPointer<Lookup> parseLookup(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups,
+                                         LookupCompilation &compilation);
 
 // Consumes tokens up to and including the next "}" or to the end of input.
 void skipToClosingBrace(Preprocessor &preprocessor);

@@ -1,8 +1,8 @@
 #include "source/ParserPrimitives.h"
 
+#include <algorithm>
 #include <ostream>
-
-#include "sfnt/Block.h"
+#include <string>
 
 bool expectSymbol(Preprocessor &preprocessor, const util::String &text) {
   PreprocessorPosition position = preprocessor.position();
@@ -37,8 +37,10 @@ util::String expectIdentifier(Preprocessor &preprocessor) {
   return util::String("<Unknown>");
 }
 
-std::int16_t expectNumber(Preprocessor &preprocessor) {
-  PreprocessorPosition position = preprocessor.position();
+std::int32_t expectNumber(Preprocessor &preprocessor, std::int32_t minimum, std::int32_t maximum,
+                          const char *what) {
+  PreprocessorPosition start = preprocessor.position();
+  PreprocessorPosition position = start;
   util::String token = preprocessor.next();
   bool negative = false;
   if (token == "-" || token == "+") {
@@ -46,58 +48,91 @@ std::int16_t expectNumber(Preprocessor &preprocessor) {
     position = preprocessor.position();
     token = preprocessor.next();
   }
-  // Digits accumulate modulo 65536; there is no range check.
-  std::uint16_t value = 0;
+  auto clamped = [&](std::int64_t value) { return std::int32_t(std::clamp<std::int64_t>(value, minimum, maximum)); };
+  // Digits past anything a field holds saturate, which keeps such a number
+  // out of range.
+  constexpr std::int64_t saturation = std::int64_t(1) << 40;
+  std::int64_t value = 0;
   for (std::size_t i = 0; i < token.length(); ++i) {
     char c = token[i];
     if (c < '0' || c > '9') {
       preprocessor.report(position) << "Number expected instead of \"" << token << "\"." << std::endl;
-      return static_cast<std::int16_t>(value);
+      return clamped(value);
     }
-    value = static_cast<std::uint16_t>(value * 10 + (c - '0'));
+    value = std::min(value * 10 + (c - '0'), saturation);
   }
-  if (negative) value = static_cast<std::uint16_t>(0u - value);
-  return static_cast<std::int16_t>(value);
+  if (negative) value = -value;
+  if (!token.empty() && (value < minimum || value > maximum)) {
+    preprocessor.report(start) << what << ' ' << (negative ? "-" : "") << token << " is out of range " << minimum
+                               << " to " << maximum << "." << std::endl;
+  }
+  return clamped(value);
 }
+
+namespace {
+
+struct ValueField {
+  std::int16_t ValueRecord::*member;
+  std::uint16_t bit;
+};
+constexpr ValueField valueFields[] = {
+    {&ValueRecord::XPlacement, ValueRecord::XPlacementBit},
+    {&ValueRecord::YPlacement, ValueRecord::YPlacementBit},
+    {&ValueRecord::XAdvance, ValueRecord::XAdvanceBit},
+    {&ValueRecord::YAdvance, ValueRecord::YAdvanceBit},
+};
+constexpr std::size_t lastPlace = 3;
+
+// The commas after the record's last value are more than its places left:
+// any number of them may begin the next record. The message spells the
+// record with all four places, which ends it before the commas.
+void reportAmbiguousCommas(Preprocessor &preprocessor, const ValueRecord &record, std::size_t commas) {
+  std::string spelling;
+  std::size_t lastGiven = 0;
+  for (std::size_t place = 0; place <= lastPlace; ++place)
+    if (record.format & valueFields[place].bit) lastGiven = place;
+  for (std::size_t place = 0; place <= lastPlace; ++place) {
+    if (place > 0) spelling += ',';
+    if (record.format & valueFields[place].bit)
+      spelling += std::to_string(record.*valueFields[place].member);
+    else if (place > lastGiven)
+      spelling += '0';
+  }
+  spelling += ' ' + std::string(commas, ',');
+  util::String next = preprocessor.peek(commas);
+  if (next == "-" || next == "+") {
+    spelling += next.toStdString();
+    next = preprocessor.peek(commas + 1);
+  }
+  if (!next.empty() && next[0] >= '0' && next[0] <= '9') spelling += next.toStdString();
+  preprocessor.report(preprocessor.position()) << "Ambiguous commas after a positioning value: write \"" << spelling
+                                               << "\" to end the value before them." << std::endl;
+}
+
+}  // namespace
 
 ValueRecord parseValueRecord(Preprocessor &preprocessor) {
   ValueRecord record;
-  struct Field {
-    std::int16_t ValueRecord::*member;
-    std::uint16_t bit;
-  };
-  static constexpr Field fields[] = {
-      {&ValueRecord::XPlacement, ValueRecord::XPlacementBit},
-      {&ValueRecord::YPlacement, ValueRecord::YPlacementBit},
-      {&ValueRecord::XAdvance, ValueRecord::XAdvanceBit},
-      {&ValueRecord::YAdvance, ValueRecord::YAdvanceBit},
-  };
-  for (const Field &field : fields) {
-    if (preprocessor.peek(0) != ",") {
-      record.format |= field.bit;
-      record.*field.member = expectNumber(preprocessor);
-      if (preprocessor.peek(0) != ",") return record;
+  for (std::size_t place = 0; place <= lastPlace; ++place) {
+    // An empty place; the last place has no comma of its own, so a comma
+    // there is read as its missing number.
+    if (preprocessor.peek(0) == "," && place < lastPlace) {
+      preprocessor.skip(1);
+      continue;
+    }
+    record.format |= valueFields[place].bit;
+    record.*valueFields[place].member = std::int16_t(expectNumber(preprocessor, -32768, 32767));
+    if (place == lastPlace || preprocessor.peek(0) != ",") return record;
+    std::size_t commas = 1;
+    while (preprocessor.peek(commas) == ",") ++commas;
+    if (commas > lastPlace - place) {
+      reportAmbiguousCommas(preprocessor, record, commas);
+      return record;
     }
     preprocessor.skip(1);
   }
   return record;
 }
-
-void writeValueRecord(const ValueRecord &record, OpenType::BlockWriter &writer) {
-  if (record.format & ValueRecord::XPlacementBit) writer.writeInt16(record.XPlacement);
-  if (record.format & ValueRecord::YPlacementBit) writer.writeInt16(record.YPlacement);
-  if (record.format & ValueRecord::XAdvanceBit) writer.writeInt16(record.XAdvance);
-  if (record.format & ValueRecord::YAdvanceBit) writer.writeInt16(record.YAdvance);
-}
-
-bool operator<(const ValueRecord &a, const ValueRecord &b) {
-  if (a.XPlacement != b.XPlacement) return a.XPlacement < b.XPlacement;
-  if (a.YPlacement != b.YPlacement) return a.YPlacement < b.YPlacement;
-  if (a.XAdvance != b.XAdvance) return a.XAdvance < b.XAdvance;
-  return a.YAdvance < b.YAdvance;
-}
-
-bool operator>(const ValueRecord &a, const ValueRecord &b) { return b < a; }
 
 void requireLookupType(const PreprocessorPosition &position, int &lookupType, int type) {
   if (lookupType == 0) {

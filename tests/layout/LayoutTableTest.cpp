@@ -87,7 +87,7 @@ struct Assembly {
       } else if (keyword == "group") {
         fixture.defineGroups();
       } else {
-        auto lookup = parseLookup(preprocessor, fixture.font, fixture.groups);
+        auto lookup = parseLookup(preprocessor, fixture.font, fixture.groups, compilation);
         (lookup->kind == SubstitutionLookup ? substitutions : positionings).push_back(lookup);
       }
     }
@@ -108,13 +108,14 @@ struct Assembly {
     featureUsed.assign(features.size(), 0);
     Preprocessor &preprocessor = fixture.preprocessor();
     gsub = describeLayoutTable(tableBytes(*assembleLayoutTable(scripts, features, featureUsed, substitutions,
-                                                               preprocessor, fixture.font, "GSUB", 1)));
+                                                               compilation, preprocessor, fixture.font, "GSUB", 1)));
     gpos = describeLayoutTable(tableBytes(*assembleLayoutTable(scripts, features, featureUsed, positionings,
-                                                               preprocessor, fixture.font, "GPOS", 2)));
+                                                               compilation, preprocessor, fixture.font, "GPOS", 2)));
     for (const auto &feature : features) reportLookupsNotFound(*feature, preprocessor);
   }
 
   GlyphSetFixture fixture;
+  LookupCompilation compilation;
   std::vector<util::CountedPointer<Script>> scripts;
   std::vector<util::CountedPointer<Feature>> features;
   std::vector<std::uint8_t> featureUsed;
@@ -252,7 +253,7 @@ TEST(LayoutTables, ScriptListOfAnUnsortedSourceInBytes) {
   Assembly assembly("script latn { language TRK { } language DEU { } }\nscript DFLT { }\n");
   std::vector<std::uint8_t> featureUsed;
   auto gsub = assembleLayoutTable(assembly.scripts, assembly.features, featureUsed, assembly.substitutions,
-                                  assembly.fixture.preprocessor(), assembly.fixture.font, "GSUB", 1);
+                                  assembly.compilation, assembly.fixture.preprocessor(), assembly.fixture.font, "GSUB", 1);
   EXPECT_EQ(fixture::hex(tableBytes(*gsub)),
             "0001 0000 000E 000C 000A "                  // Version, ScriptList, FeatureList, LookupList
             "0000 "                                      // LookupList: LookupCount

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "glyphsets/GlyphSetFixture.h"
+#include "lookups/LookupCompilation.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ TEST_P(LookupHeaders, GiveFlagWordKindAndMessages) {
   const LookupCase &c = GetParam();
   GlyphSetFixture fixture(std::string(groupsLine) + c.source);
   fixture.defineGroups();
-  auto lookup = parseLookup(fixture.preprocessor(), fixture.font, fixture.groups);
+  LookupCompilation compilation;
+  auto lookup = parseLookup(fixture.preprocessor(), fixture.font, fixture.groups, compilation);
   EXPECT_EQ(lookup->flags, c.flags);
   EXPECT_EQ(lookup->kind, c.kind);
   EXPECT_EQ(lookup->name, util::String(c.lookupName));
@@ -83,8 +85,9 @@ TEST(LookupFlags, MarkAttachmentTypesAreNumberedInTheOrderLookupsFirstNameTheirG
                           "lookup l { ignore mark except @acc ; sub a -> b ; }\n");
   fixture.defineGroups();
   std::vector<std::uint16_t> flags;
+  LookupCompilation compilation;
   while (!fixture.preprocessor().atEnd())
-    flags.push_back(parseLookup(fixture.preprocessor(), fixture.font, fixture.groups)->flags);
+    flags.push_back(parseLookup(fixture.preprocessor(), fixture.font, fixture.groups, compilation)->flags);
   EXPECT_EQ(flags, (std::vector<std::uint16_t>{0x0100, 0x0200, 0x0100}));
   EXPECT_EQ(fixture.diagnostics(), "");
 }

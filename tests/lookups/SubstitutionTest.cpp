@@ -4,6 +4,7 @@
 
 #include "glyphsets/GlyphSetFixture.h"
 #include "layout/BlockTree.h"
+#include "lookups/LookupCompilation.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ Compiled compile(const std::string &source) {
   GlyphSetFixture fixture(source, numberedGlyphs());
   fixture.defineGroups();
   Compiled compiled;
-  compiled.lookup = parseLookup(fixture.preprocessor(), fixture.font, fixture.groups);
+  LookupCompilation compilation;
+  compiled.lookup = parseLookup(fixture.preprocessor(), fixture.font, fixture.groups, compilation);
   for (const auto &subtable : compiled.lookup->subtables)
     compiled.subtables += (compiled.subtables.empty() ? "" : " | ") + blockTree(*subtable);
   compiled.diagnostics = fixture.diagnostics();

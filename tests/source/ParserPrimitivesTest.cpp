@@ -48,20 +48,30 @@ TEST(ParserPrimitives, ExpectIdentifierChecksTheFirstTwoBytes) {
             "file.ot(l.1 c.18): error: Identifier expected instead of \"1x\".\n");
 }
 
-TEST(ParserPrimitives, ExpectNumberReadsSignsAndWrapsSilently) {
-  SourceFixture fixture("42 - 7 +3 -8 65535 70000 12x 1.5 ;");
+TEST(ParserPrimitives, ExpectNumberReadsSignsAndReportsNumbersOutOfRange) {
+  SourceFixture fixture("42 - 7 +3 -8 32767 -32768 32768 - 40000 99999999999999999999 12x 1.5 ;");
   Preprocessor &source = fixture.preprocessor;
-  const std::int16_t expected[] = {42, -7, 3, -8, -1, 4464, 12, 1, 0, 0};
-  for (std::int16_t value : expected) EXPECT_EQ(expectNumber(source), value);
+  const std::int32_t expected[] = {42, -7, 3, -8, 32767, -32768, 32767, -32768, 32767, 12, 1, 0, 0};
+  for (std::int32_t value : expected) EXPECT_EQ(expectNumber(source, -32768, 32767), value);
   EXPECT_EQ(fixture.diagnostics(),
-            "file.ot(l.1 c.26): error: Number expected instead of \"12x\".\n"
-            "file.ot(l.1 c.30): error: Number expected instead of \"1.5\".\n"
-            "file.ot(l.1 c.34): error: Number expected instead of \";\".\n");
+            "file.ot(l.1 c.27): error: Number 32768 is out of range -32768 to 32767.\n"
+            "file.ot(l.1 c.33): error: Number -40000 is out of range -32768 to 32767.\n"
+            "file.ot(l.1 c.41): error: Number 99999999999999999999 is out of range -32768 to 32767.\n"
+            "file.ot(l.1 c.62): error: Number expected instead of \"12x\".\n"
+            "file.ot(l.1 c.66): error: Number expected instead of \"1.5\".\n"
+            "file.ot(l.1 c.70): error: Number expected instead of \";\".\n");
+}
+
+TEST(ParserPrimitives, ExpectNumberNamesWhatIsOutOfRange) {
+  SourceFixture fixture("2 0");
+  EXPECT_EQ(expectNumber(fixture.preprocessor, 0, 1, "Sequence index"), 1);
+  EXPECT_EQ(expectNumber(fixture.preprocessor, 0, 1, "Sequence index"), 0);
+  EXPECT_EQ(fixture.diagnostics(), "file.ot(l.1 c.1): error: Sequence index 2 is out of range 0 to 1.\n");
 }
 
 TEST(ParserPrimitives, ExpectNumberAfterASignReportsAtTheReadingPoint) {
   SourceFixture fixture("- x");
-  EXPECT_EQ(expectNumber(fixture.preprocessor), 0);
+  EXPECT_EQ(expectNumber(fixture.preprocessor, -32768, 32767), 0);
   EXPECT_EQ(fixture.diagnostics(), "file.ot(l.1 c.2): error: Number expected instead of \"x\".\n");
 }
 
@@ -79,8 +89,11 @@ TEST(ParserPrimitives, ValueRecordsLeaveOutEmptyPlaces) {
       {", 5 ;", 0, 5, 0, 0, 0x2, ";"},
       {",,-40 ;", 0, 0, -40, 0, 0x4, ";"},
       {"1, 2, 3, 4 ;", 1, 2, 3, 4, 0xF, ";"},
-      {",,,7, ;", 0, 0, 0, 7, 0x8, ";"},
+      {",,,7, ;", 0, 0, 0, 7, 0x8, ","},
       {"1 2", 1, 0, 0, 0, 0x1, "2"},
+      {",,-80 5", 0, 0, -80, 0, 0x4, "5"},
+      {"5,,20 ;", 5, 0, 20, 0, 0x5, ";"},
+      {",,-80,0 ,,20", 0, 0, -80, 0, 0xC, ","},
   };
   for (const ValueCase &c : cases) {
     SourceFixture fixture(c.source);
@@ -121,7 +134,7 @@ TEST(ParserPrimitives, ValueRecordsWriteOnlyTheirFormatsFields) {
   for (const Case &c : cases) {
     auto block = util::makeCounted<OpenType::Block>();
     OpenType::BlockWriter writer(block);
-    writeValueRecord(c.record, writer);
+    writeValueRecord(c.record, c.record.format, writer);
     EXPECT_EQ(fixture::hex(block), c.hex);
   }
 }

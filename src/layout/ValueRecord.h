@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+namespace OpenType {
+class BlockWriter;
+}
+
+// A positioning value: the fields given and the ValueFormat bits naming them.
+struct ValueRecord {
+  enum : std::uint16_t { XPlacementBit = 0x1, YPlacementBit = 0x2, XAdvanceBit = 0x4, YAdvanceBit = 0x8 };
+  std::int16_t XPlacement = 0;
+  std::int16_t YPlacement = 0;
+  std::int16_t XAdvance = 0;
+  std::int16_t YAdvance = 0;
+  std::uint16_t format = 0;
+};
+
+// Writes the fields whose bits are set in valueFormat, in format order; a
+// ValueFormat of 0 writes nothing.
+void writeValueRecord(const ValueRecord &record, std::uint16_t valueFormat, OpenType::BlockWriter &writer);
+
+// Lexicographic over XPlacement, YPlacement, XAdvance, YAdvance as signed
+// numbers; the format takes no part.
+bool operator<(const ValueRecord &a, const ValueRecord &b);
+bool operator>(const ValueRecord &a, const ValueRecord &b);

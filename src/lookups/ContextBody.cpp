@@ -1,0 +1,102 @@
+#include "lookups/ContextBody.h"
+
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+#include "glyphsets/GlyphList.h"
+#include "layout/CountField.h"
+#include "lookups/ChainContext.h"
+#include "lookups/Context.h"
+#include "source/ParserPrimitives.h"
+
+namespace {
+
+using GlyphLists = std::vector<std::vector<std::uint16_t>>;
+
+// Glyph lists up to the closing parenthesis, which is skipped; at least one.
+void parseParenthesisedLists(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups,
+                             GlyphLists &lists) {
+  do {
+    appendGlyphList(preprocessor, font, groups, lists.emplace_back());
+  } while (preprocessor.peek(0) != ")");
+  preprocessor.skip(1);
+}
+
+// A Coverage lists each glyph once, in ascending order.
+void sortAndRemoveRepeats(GlyphLists &lists) {
+  for (auto &glyphs : lists) {
+    std::sort(glyphs.begin(), glyphs.end());
+    glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+  }
+}
+
+}  // namespace
+
+void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups, Lookup &lookup,
+                      LookupCompilation &compilation) {
+  PreprocessorPosition rulePosition = preprocessor.position();
+  util::String word;
+  try {
+    GlyphLists backtrack, input, lookahead;
+    if (preprocessor.peek(0) == "(") {
+      preprocessor.skip(1);
+      parseParenthesisedLists(preprocessor, font, groups, backtrack);
+    }
+    do {
+      appendGlyphList(preprocessor, font, groups, input.emplace_back());
+    } while (preprocessor.peek(0) != ";" && preprocessor.peek(0) != "(");
+    if (preprocessor.peek(0) == "(") {
+      preprocessor.skip(1);
+      parseParenthesisedLists(preprocessor, font, groups, lookahead);
+    }
+    expectSymbol(preprocessor, ";");
+
+    PreprocessorPosition referencesPosition = preprocessor.position();
+    std::vector<NestedLookupReference> references;
+    word = preprocessor.next();
+    for (;;) {
+      int kind = word == "sub" ? SubstitutionLookup : word == "pos" ? PositioningLookup : UndecidedLookup;
+      if (kind == UndecidedLookup) {
+        preprocessor.report(referencesPosition)
+            << "\"sub\" or \"pos\" expected instead of \"" << word << "\"." << std::endl;
+        throw UnknownLookupException();
+      }
+      if (lookup.kind == UndecidedLookup) lookup.kind = kind;
+      if (lookup.kind != kind) {
+        preprocessor.report(referencesPosition)
+            << "Substitution lookups and positioning lookups may not be mixed in a context lookup." << std::endl;
+        throw UnknownLookupException();
+      }
+      // The index of a glyph list of the input sequence.
+      auto sequenceIndex = std::uint16_t(expectNumber(preprocessor, 0, std::int32_t(std::min(input.size(), maximumCount)) - 1,
+                                                      "Sequence index"));
+      util::String name = expectIdentifier(preprocessor);
+      references.push_back({referencesPosition, sequenceIndex, name});
+      expectSymbol(preprocessor, ";");
+      word = preprocessor.next();
+      if (word == "}") break;
+    }
+
+    bool chaining = !backtrack.empty() || !lookahead.empty();
+    if (lookup.kind == SubstitutionLookup)
+      lookup.type = chaining ? 6 : 5;
+    else
+      lookup.type = chaining ? 8 : 7;
+    if (!countFits(backtrack.size(), "backtrack glyph lists in one context", preprocessor, rulePosition) ||
+        !countFits(input.size(), "glyph lists in one context", preprocessor, rulePosition) ||
+        !countFits(lookahead.size(), "lookahead glyph lists in one context", preprocessor, rulePosition))
+      return;
+    sortAndRemoveRepeats(backtrack);
+    sortAndRemoveRepeats(input);
+    sortAndRemoveRepeats(lookahead);
+    ContextSubtable subtable =
+        chaining ? writeChainContextFormat3(backtrack, input, lookahead) : writeContextFormat3(input);
+    lookup.subtables.push_back(subtable.block);
+    compilation.contextRecords.push_back({lookup.kind, std::move(subtable), std::move(references)});
+  } catch (const UnknownLookupException &) {
+    preprocessor.report(rulePosition) << "Unknown context lookup." << std::endl;
+    // A reference word that was the body's "}" has ended the body already.
+    if (word != "}") skipToClosingBrace(preprocessor);
+  }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "lookups/Lookup.h"
+#include "lookups/LookupCompilation.h"
+
+// Reads a context rule and its nested lookup references up to and including
+// the closing "}" (the word "context" is already consumed):
+//   context [ "(" backtrack lists ")" ] input lists [ "(" lookahead lists ")" ] ;
+//   sub|pos <index in the input> <lookup name> ; ... }
+// The lookup becomes a substitution or positioning lookup after its
+// references and gets one Format 3 context subtable (chaining context when it
+// has backtrack or lookahead lists), whose lookup records are written when
+// the table of its kind is assembled.
+void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups, Lookup &lookup,
+                      LookupCompilation &compilation);

@@ -1,0 +1,46 @@
+#include "lookups/PairPos.h"
+
+#include <bit>
+#include <vector>
+
+#include "layout/CountField.h"
+#include "layout/OffsetWriter.h"
+#include "lookups/Coverage.h"
+
+util::CountedPointer<TableBlock> writePairPosFormat1(std::span<const PairAdjustment> pairs,
+                                                     std::uint16_t valueFormat1, std::uint16_t valueFormat2) {
+  auto subtable = util::makeCounted<TableBlock>();
+  OffsetWriter writer(subtable);
+  writer.writeUInt16(1);  // PosFormat
+  // The Coverage offset comes first in the subtable but is linked last,
+  // after the PairSets.
+  OffsetWriter coverageField = writer;
+  writer.advance(2);
+  writer.writeUInt16(valueFormat1);
+  writer.writeUInt16(valueFormat2);
+  OffsetWriter pairSetCountField = writer;
+  writer.advance(2);
+
+  std::uint32_t recordSize = 2 + 2 * (std::popcount(valueFormat1) + std::popcount(valueFormat2));
+  std::vector<std::uint16_t> firstGlyphs;
+  for (std::size_t start = 0; start < pairs.size();) {
+    std::uint16_t firstGlyph = pairs[start].firstGlyph;
+    std::size_t end = start;
+    while (end < pairs.size() && pairs[end].firstGlyph == firstGlyph) ++end;
+    auto pairSet = util::makeCounted<TableBlock>();
+    pairSet->reserve(2 + recordSize * std::uint32_t(end - start));
+    OffsetWriter setWriter(pairSet);
+    setWriter.writeUInt16(countField(end - start, "pairs with one first glyph"));  // PairValueCount
+    for (std::size_t i = start; i < end; ++i) {
+      setWriter.writeUInt16(pairs[i].secondGlyph);  // SecondGlyph
+      writeValueRecord(pairs[i].value1, valueFormat1, setWriter);
+      writeValueRecord(pairs[i].value2, valueFormat2, setWriter);
+    }
+    writer.writeOffset(pairSet);
+    firstGlyphs.push_back(firstGlyph);
+    start = end;
+  }
+  pairSetCountField.writeUInt16(countField(firstGlyphs.size(), "first glyphs in one pair adjustment"));
+  coverageField.writeOffset(writeCoverage(std::span<const std::uint16_t>(firstGlyphs)));
+  return subtable;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "layout/TableBlock.h"
+#include "layout/ValueRecord.h"
+#include "util/CountedPointer.h"
+
+// SinglePosFormat1: one value for every glyph of the Coverage. The glyphs
+// are sorted and free of duplicates.
+util::CountedPointer<TableBlock> writeSinglePosFormat1(std::span<const std::uint16_t> glyphs,
+                                                       std::uint16_t valueFormat, const ValueRecord &value);
+
+// SinglePosFormat2: a value for each glyph, in the glyphs' order, which is
+// sorted and free of duplicates.
+util::CountedPointer<TableBlock> writeSinglePosFormat2(std::span<const std::uint16_t> glyphs,
+                                                       std::uint16_t valueFormat,
+                                                       std::span<const ValueRecord> values);
