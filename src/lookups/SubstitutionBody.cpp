@@ -10,8 +10,10 @@
 #include "glyphsets/GlyphList.h"
 #include "glyphsets/GroupTable.h"
 #include "layout/CountField.h"
-#include "layout/OffsetWriter.h"
-#include "lookups/Coverage.h"
+#include "lookups/AlternateSubst.h"
+#include "lookups/LigatureSubst.h"
+#include "lookups/MultipleSubst.h"
+#include "lookups/SingleSubst.h"
 #include "source/ParserPrimitives.h"
 #include "util/RadixSort.h"
 
@@ -147,41 +149,38 @@ void reportDuplicates(Preprocessor &preprocessor, OpenType::Font &font, const Gl
   stream << std::endl;
 }
 
-struct SinglePair {
-  GlyphId from;
-  GlyphId to;
-  std::int16_t delta() const { return std::int16_t(std::uint16_t(to - from)); }
-};
+// The DeltaGlyphID that takes the glyph to its substitute, modulo 65536.
+std::int16_t deltaOf(const GlyphSubstitute &pair) { return std::int16_t(std::uint16_t(pair.substitute - pair.glyph)); }
 
 void compileSingle(const RuleList &rules, Preprocessor &preprocessor, OpenType::Font &font, Lookup &lookup) {
-  std::vector<SinglePair> pairs;
+  std::vector<GlyphSubstitute> pairs;
   for (const Rule &rule : rules.rules) {
     std::span<const GlyphId> from = rules.from(rule);
     std::span<const GlyphId> to = rules.to(rule);
     for (std::size_t i = 0; i < from.size(); ++i) pairs.push_back({from[i], to[i]});
   }
-  util::radixSort(pairs, 4, [](const SinglePair &pair) { return std::uint32_t(pair.from) << 16 | pair.to; });
-  reportDuplicates(preprocessor, font, removeRepeatedGlyphs(pairs, [](const SinglePair &pair) { return pair.from; }));
+  util::radixSort(pairs, 4,
+                  [](const GlyphSubstitute &pair) { return std::uint32_t(pair.glyph) << 16 | pair.substitute; });
+  reportDuplicates(preprocessor, font,
+                   removeRepeatedGlyphs(pairs, [](const GlyphSubstitute &pair) { return pair.glyph; }));
 
   // By delta as a signed value, then by source glyph.
-  util::radixSort(pairs, 4, [](const SinglePair &pair) {
-    return std::uint32_t(std::uint16_t(pair.delta()) ^ 0x8000) << 16 | pair.from;
+  util::radixSort(pairs, 4, [](const GlyphSubstitute &pair) {
+    return std::uint32_t(std::uint16_t(deltaOf(pair)) ^ 0x8000) << 16 | pair.glyph;
   });
   // Runs of one delta become Format 1 subtables when long enough, or when
   // they are all that is left; the rest goes into one Format 2 subtable.
-  std::vector<SinglePair> rest;
+  std::vector<GlyphSubstitute> rest;
+  std::vector<GlyphId> run;
   std::size_t left = pairs.size();
   for (std::size_t start = 0; start < pairs.size();) {
     std::size_t end = start;
-    while (end < pairs.size() && pairs[end].delta() == pairs[start].delta()) ++end;
+    while (end < pairs.size() && deltaOf(pairs[end]) == deltaOf(pairs[start])) ++end;
     std::size_t length = end - start;
     if (length >= 6 || (length >= 3 && length == left)) {
-      auto subtable = util::makeCounted<TableBlock>();
-      OffsetWriter writer(subtable);
-      writer.writeUInt16(1);  // SubstFormat
-      writer.writeOffset(writeCoverage(std::span(pairs.data() + start, length), &SinglePair::from));
-      writer.writeInt16(pairs[start].delta());  // DeltaGlyphID
-      lookup.subtables.push_back(subtable);
+      run.clear();
+      for (std::size_t i = start; i < end; ++i) run.push_back(pairs[i].glyph);
+      lookup.subtables.push_back(writeSingleSubstFormat1(run, deltaOf(pairs[start])));
       left -= length;
     } else {
       rest.insert(rest.end(), pairs.begin() + std::ptrdiff_t(start), pairs.begin() + std::ptrdiff_t(end));
@@ -189,38 +188,28 @@ void compileSingle(const RuleList &rules, Preprocessor &preprocessor, OpenType::
     start = end;
   }
   if (rest.empty()) return;
-  util::radixSort(rest, 2, [](const SinglePair &pair) { return pair.from; });
-  auto subtable = util::makeCounted<TableBlock>();
-  OffsetWriter writer(subtable);
-  writer.writeUInt16(2);  // SubstFormat
-  writer.writeOffset(writeCoverage(rest, &SinglePair::from));
-  writer.writeUInt16(countField(rest.size(), "glyphs covered by one substitution"));  // GlyphCount
-  for (const SinglePair &pair : rest) writer.writeUInt16(pair.to);
-  lookup.subtables.push_back(subtable);
+  util::radixSort(rest, 2, [](const GlyphSubstitute &pair) { return pair.glyph; });
+  lookup.subtables.push_back(writeSingleSubstFormat2(rest));
 }
 
 // Multiple and alternate substitution: one subtable with one Sequence or
 // AlternateSet per source glyph.
 void compileMultipleOrAlternate(RuleList &rules, Preprocessor &preprocessor, OpenType::Font &font, Lookup &lookup) {
-  auto sourceGlyph = [&](const Rule &rule) { return rules.sourceGlyph(rule); };
   rules.sortBySourceGlyph();
-  reportDuplicates(preprocessor, font, removeRepeatedGlyphs(rules.rules, sourceGlyph));
+  reportDuplicates(preprocessor, font,
+                   removeRepeatedGlyphs(rules.rules, [&](const Rule &rule) { return rules.sourceGlyph(rule); }));
 
-  auto subtable = util::makeCounted<TableBlock>();
-  OffsetWriter writer(subtable);
-  writer.writeUInt16(1);  // SubstFormat
-  writer.writeOffset(writeCoverage(rules.rules, sourceGlyph));
-  // SequenceCount or AlternateSetCount
-  writer.writeUInt16(countField(rules.rules.size(), "glyphs covered by one substitution"));
-  for (const Rule &rule : rules.rules) {
-    auto table = util::makeCounted<TableBlock>();
-    OffsetWriter tableWriter(table);
-    std::span<const GlyphId> glyphs = rules.to(rule);  // the sequence or the alternates
-    tableWriter.writeUInt16(countField(glyphs.size(), "glyphs in one Sequence or AlternateSet"));  // GlyphCount
-    for (GlyphId glyph : glyphs) tableWriter.writeUInt16(glyph);
-    writer.writeOffset(table);
+  if (lookup.type == MultipleSubstitution) {
+    std::vector<GlyphSequence> sequences;
+    sequences.reserve(rules.rules.size());
+    for (const Rule &rule : rules.rules) sequences.push_back({rules.sourceGlyph(rule), rules.to(rule)});
+    lookup.subtables.push_back(writeMultipleSubst(sequences));
+  } else {
+    std::vector<GlyphAlternates> alternateSets;
+    alternateSets.reserve(rules.rules.size());
+    for (const Rule &rule : rules.rules) alternateSets.push_back({rules.sourceGlyph(rule), rules.to(rule)});
+    lookup.subtables.push_back(writeAlternateSubst(alternateSets));
   }
-  lookup.subtables.push_back(subtable);
 }
 
 // A lookup with more ligatures for one first glyph than LigatureCount holds
@@ -228,40 +217,19 @@ void compileMultipleOrAlternate(RuleList &rules, Preprocessor &preprocessor, Ope
 void compileLigatures(RuleList &rules, Preprocessor &preprocessor, Lookup &lookup) {
   rules.sortBySourceGlyph();
   const std::vector<Rule> &sorted = rules.rules;
-  auto subtable = util::makeCounted<TableBlock>();
-  OffsetWriter writer(subtable);
-  writer.writeUInt16(1);  // SubstFormat
-  // The Coverage offset comes first in the subtable but is linked last, after
-  // the LigatureSets.
-  OffsetWriter coverageField = writer;
-  writer.advance(2);
-  OffsetWriter setCountField = writer;
-  writer.writeUInt16(0);  // LigatureSetCount, filled in below
-  std::vector<GlyphId> firstGlyphs;
   for (std::size_t start = 0; start < sorted.size();) {
-    GlyphId firstGlyph = rules.sourceGlyph(sorted[start]);
-    std::size_t end = start;
-    while (end < sorted.size() && rules.sourceGlyph(sorted[end]) == firstGlyph) ++end;
+    std::size_t end = start + 1;
+    while (end < sorted.size() && rules.sourceGlyph(sorted[end]) == rules.sourceGlyph(sorted[start])) ++end;
     if (!countFits(end - start, "ligatures with one first glyph", preprocessor, lookup.position)) return;
-    auto ligatureSet = util::makeCounted<TableBlock>();
-    OffsetWriter setWriter(ligatureSet);
-    setWriter.writeUInt16(std::uint16_t(end - start));  // LigatureCount
-    for (std::size_t i = start; i < end; ++i) {
-      std::span<const GlyphId> components = rules.from(sorted[i]);
-      auto ligature = util::makeCounted<TableBlock>();
-      OffsetWriter ligatureWriter(ligature);
-      ligatureWriter.writeUInt16(rules.to(sorted[i])[0]);  // LigatureGlyph
-      ligatureWriter.writeUInt16(countField(components.size(), "components in one ligature"));  // ComponentCount
-      for (GlyphId component : components.subspan(1)) ligatureWriter.writeUInt16(component);
-      setWriter.writeOffset(ligature);
-    }
-    writer.writeOffset(ligatureSet);
-    firstGlyphs.push_back(firstGlyph);
     start = end;
   }
-  setCountField.writeUInt16(countField(firstGlyphs.size(), "glyphs covered by one substitution"));
-  coverageField.writeOffset(writeCoverage(std::span<const GlyphId>(firstGlyphs)));
-  lookup.subtables.push_back(subtable);
+  std::vector<Ligature> ligatures;
+  ligatures.reserve(sorted.size());
+  for (const Rule &rule : sorted) {
+    std::span<const GlyphId> components = rules.from(rule);
+    ligatures.push_back({components[0], components.subspan(1), rules.to(rule)[0]});
+  }
+  lookup.subtables.push_back(writeLigatureSubst(ligatures));
 }
 
 }  // namespace

@@ -2,38 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "glyphsets/GlyphSetFixture.h"
-#include "layout/BlockTree.h"
-#include "lookups/LookupCompilation.h"
+#include "lookups/LookupFixture.h"
 
 namespace {
-
-// ".notdef", then "g1" to "g40": every glyph's id is the number in its name.
-std::vector<std::string> numberedGlyphs() {
-  std::vector<std::string> names{".notdef"};
-  for (int id = 1; id <= 40; ++id) names.push_back("g" + std::to_string(id));
-  return names;
-}
-
-struct Compiled {
-  util::CountedPointer<Lookup> lookup;
-  std::string subtables;  // each as a block tree, separated by " | "
-  std::string diagnostics;
-  util::String next;  // the token after the lookup
-};
-
-Compiled compile(const std::string &source) {
-  GlyphSetFixture fixture(source, numberedGlyphs());
-  fixture.defineGroups();
-  Compiled compiled;
-  LookupCompilation compilation;
-  compiled.lookup = parseLookup(fixture.preprocessor(), fixture.font, fixture.groups, compilation);
-  for (const auto &subtable : compiled.lookup->subtables)
-    compiled.subtables += (compiled.subtables.empty() ? "" : " | ") + blockTree(*subtable);
-  compiled.diagnostics = fixture.diagnostics();
-  compiled.next = fixture.preprocessor().peek(0);
-  return compiled;
-}
 
 struct SubstitutionCase {
   const char *name;
@@ -49,7 +20,7 @@ class Substitutions : public testing::TestWithParam<SubstitutionCase> {};
 
 TEST_P(Substitutions, CompileToSubtables) {
   const SubstitutionCase &c = GetParam();
-  Compiled compiled = compile(std::string("lookup l { ") + c.rules + " }");
+  CompiledLookup compiled = compileLookup(std::string("lookup l { ") + c.rules + " }");
   EXPECT_EQ(compiled.lookup->kind, SubstitutionLookup);
   EXPECT_EQ(compiled.lookup->type, c.type);
   EXPECT_EQ(compiled.subtables, c.subtables);
@@ -147,13 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SubstitutionCase> &info) { return info.param.name; });
 
 TEST(Substitutions, ListsOfGroupsArePairedInGlyphOrder) {
-  Compiled compiled = compile("group @lc [g3 g1 g2] ; group @sc [g13 g12 g11] ;\nlookup l { sub @lc -> @sc ; }");
+  CompiledLookup compiled = compileLookup("group @lc [g3 g1 g2] ; group @sc [g13 g12 g11] ;\nlookup l { sub @lc -> @sc ; }");
   EXPECT_EQ(compiled.subtables, "0001 (0002 0001 0001 0003 0000) 000A");
   EXPECT_EQ(compiled.diagnostics, "");
 }
 
 TEST(Substitutions, LigatureCoverageIsLinkedAfterTheLigatureSets) {
-  Compiled compiled = compile("lookup l { sub g2 g1 -> g3 ; sub g1 g2 -> g4 ; }");
+  CompiledLookup compiled = compileLookup("lookup l { sub g2 g1 -> g3 ; sub g1 g2 -> g4 ; }");
   ASSERT_EQ(compiled.lookup->subtables.size(), 1u);
   const auto &links = compiled.lookup->subtables[0]->links();
   std::vector<std::uint32_t> positions;
@@ -163,7 +134,7 @@ TEST(Substitutions, LigatureCoverageIsLinkedAfterTheLigatureSets) {
 
 TEST(Substitutions, ASideWithoutGlyphsEndsTheBodyAndKeepsTheRulesBefore) {
   for (const char *rule : {"sub g3 ;", "sub -> g3 ;"}) {
-    Compiled compiled = compile(std::string("lookup l { sub g1 -> g2 ; ") + rule + " sub g4 -> g5 ; }");
+    CompiledLookup compiled = compileLookup(std::string("lookup l { sub g1 -> g2 ; ") + rule + " sub g4 -> g5 ; }");
     EXPECT_EQ(compiled.subtables, "0002 (0001 0001 0001) 0001 0002");
     EXPECT_EQ(compiled.diagnostics, "file.ot(l.1 c.31): error: Glyph names expected before and after \"->\".\n");
     EXPECT_EQ(compiled.next, util::String("sub"));

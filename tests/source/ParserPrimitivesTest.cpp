@@ -121,6 +121,40 @@ TEST(ParserPrimitives, ValueRecordIsNeverEmpty) {
             "file.ot(l.1 c.10): error: Number expected instead of \";\".\n");
 }
 
+// A comma after a value goes on with its record while the record has places
+// left; more commas than that could begin the next record with any number of
+// them, which is reported rather than guessed.
+TEST(ParserPrimitives, CommasBetweenValuesNeverMoveAValueSilently) {
+  struct Case {
+    const char *source;
+    const char *records;  // "x,y,xAdvance,yAdvance/format" for each record
+    const char *diagnostics;
+  } cases[] = {
+      {",,-80 ,,20 ;", "0,0,-80,0/4 0,0,20,0/4",
+       "file.ot(l.1 c.8): error: Ambiguous commas after a positioning value: write \",,-80,0 ,,20\" to end the value "
+       "before them.\n"},
+      {"1,2,3 ,,- 4 ;", "1,2,3,0/7 0,0,-4,0/4",
+       "file.ot(l.1 c.8): error: Ambiguous commas after a positioning value: write \"1,2,3,0 ,,-4\" to end the value "
+       "before them.\n"},
+      {",,-80,0 ,,20 ;", "0,0,-80,0/12 0,0,20,0/4", ""},
+      {"5 ,,, -7 ;", "5,0,0,-7/9", ""},
+      {"1,2 ,,-3 ;", "1,2,0,-3/11", ""},
+      {",,,, 5 ;", "0,0,0,0/8 5,0,0,0/1", "file.ot(l.1 c.5): error: Number expected instead of \",\".\n"},
+  };
+  for (const Case &c : cases) {
+    SourceFixture fixture(c.source);
+    std::string records;
+    while (fixture.preprocessor.peek(0) != ";") {
+      ValueRecord record = parseValueRecord(fixture.preprocessor);
+      records += (records.empty() ? "" : " ") + std::to_string(record.XPlacement) + "," +
+                 std::to_string(record.YPlacement) + "," + std::to_string(record.XAdvance) + "," +
+                 std::to_string(record.YAdvance) + "/" + std::to_string(record.format);
+    }
+    EXPECT_EQ(records, c.records) << c.source;
+    EXPECT_EQ(fixture.diagnostics(), c.diagnostics) << c.source;
+  }
+}
+
 TEST(ParserPrimitives, ValueRecordsWriteOnlyTheirFormatsFields) {
   struct Case {
     ValueRecord record;

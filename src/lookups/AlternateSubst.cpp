@@ -1,0 +1,27 @@
+#include "lookups/AlternateSubst.h"
+
+#include "layout/CountField.h"
+#include "layout/OffsetWriter.h"
+#include "lookups/Coverage.h"
+
+namespace {
+
+util::CountedPointer<TableBlock> writeAlternateSet(std::span<const std::uint16_t> alternates) {
+  auto table = util::makeCounted<TableBlock>();
+  OffsetWriter writer(table);
+  writer.writeUInt16(countField(alternates.size(), "glyphs in one AlternateSet"));  // GlyphCount
+  for (std::uint16_t glyph : alternates) writer.writeUInt16(glyph);  // Alternate
+  return table;
+}
+
+}  // namespace
+
+util::CountedPointer<TableBlock> writeAlternateSubst(std::span<const GlyphAlternates> alternateSets) {
+  auto subtable = util::makeCounted<TableBlock>();
+  OffsetWriter writer(subtable);
+  writer.writeUInt16(1);  // SubstFormat
+  writer.writeOffset(writeCoverage(alternateSets, &GlyphAlternates::glyph));
+  writer.writeUInt16(countField(alternateSets.size(), "glyphs covered by one substitution"));  // AlternateSetCount
+  for (const GlyphAlternates &set : alternateSets) writer.writeOffset(writeAlternateSet(set.alternates));
+  return subtable;
+}
