@@ -69,8 +69,8 @@ void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTab
         throw UnknownLookupException();
       }
       // The index of a glyph list of the input sequence.
-      auto sequenceIndex = std::uint16_t(expectNumber(preprocessor, 0, std::int32_t(std::min(input.size(), maximumCount)) - 1,
-                                                      "Sequence index"));
+      std::int32_t lastIndex = std::int32_t(std::min(input.size(), maximumCount)) - 1;
+      auto sequenceIndex = std::uint16_t(expectNumber(preprocessor, 0, lastIndex, "Sequence index"));
       util::String name = expectIdentifier(preprocessor);
       references.push_back({referencesPosition, sequenceIndex, name});
       expectSymbol(preprocessor, ";");

@@ -31,7 +31,8 @@ Resolved resolve(const std::string &source) {
     resolveContextLookups(compilation, lookups, used, kind, fixture.preprocessor());
     for (std::size_t i = 0; i < lookups.size(); ++i) {
       std::string subtables;
-      for (const auto &subtable : lookups[i]->subtables) subtables += (subtables.empty() ? "" : " | ") + blockTree(*subtable);
+      for (const auto &subtable : lookups[i]->subtables)
+        subtables += (subtables.empty() ? "" : " | ") + blockTree(*subtable);
       resolved.lookups += (resolved.lookups.empty() ? "" : "; ") + lookups[i]->name.toStdString() + " " +
                           std::to_string(lookups[i]->type) + ": " + subtables;
       if (!used[i]) resolved.unused += (resolved.unused.empty() ? "" : " ") + lookups[i]->name.toStdString();
@@ -71,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ContextCase{"ContextOfALookupDefinedLater",
                     "lookup c { context g1 g2 ; sub 1 x ; } lookup x { sub g2 -> g3 ; }",
-                    "c 5: 0003 0002 0001 (0001 0001 0001) (0001 0001 0002) 0001 0001; x 1: 0002 (0001 0001 0002) 0001 0003",
+                    "c 5: 0003 0002 0001 (0001 0001 0001) (0001 0001 0002) 0001 0001; "
+                    "x 1: 0002 (0001 0001 0002) 0001 0003",
                     "c", ""},
         ContextCase{"ChainingPositioningWithBacktrackAndLookahead",
                     "lookup c { context (g1 g2) g3 (g4) ; pos 0 k ; } lookup k { pos g3 -> ,,5 ; }",
@@ -87,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         ContextCase{"EveryLookupOfTheNameGetsARecord",
                     "lookup x { sub g1 -> g2 ; } lookup c { context g1 ; sub 0 x ; sub 0 y ; } "
                     "lookup y { sub g1 -> g3 ; } lookup x { sub g1 -> g4 ; }",
-                    "x 1: 0002 (0001 0001 0001) 0001 0002; c 5: 0003 0001 0003 (0001 0001 0001) 0000 0000 0000 0003 0000 0002; "
+                    "x 1: 0002 (0001 0001 0001) 0001 0002; "
+                    "c 5: 0003 0001 0003 (0001 0001 0001) 0000 0000 0000 0003 0000 0002; "
                     "y 1: 0002 (0001 0001 0001) 0001 0003; x 1: 0002 (0001 0001 0001) 0001 0004",
                     "c", ""},
         ContextCase{"NamesWithoutALookupOfTheKindAreReported",

@@ -61,7 +61,8 @@ TEST(ContextEncoders, WriteEveryFieldOfTheFormatInOrderAndTheLookupRecordsLast) 
   ContextSubtable context = writeContextFormat3(input);
   EXPECT_EQ(blockTree(*context.block), "0003 0002 0000 (0001 0001 0004) (0002 0001 0005 0007 0000)");
   writeSequenceLookupRecords(context, records);
-  EXPECT_EQ(blockTree(*context.block), "0003 0002 0002 (0001 0001 0004) (0002 0001 0005 0007 0000) 0001 0003 0000 0002");
+  EXPECT_EQ(blockTree(*context.block),
+            "0003 0002 0002 (0001 0001 0004) (0002 0001 0005 0007 0000) 0001 0003 0000 0002");
 
   // Format, BacktrackGlyphCount, Coverage[...] nearest to the input first,
   // InputGlyphCount, Coverage[...], LookaheadGlyphCount, Coverage[...],
