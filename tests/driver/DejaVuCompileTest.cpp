@@ -4,37 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
+#include "driver/DejaVuCompile.h"
 #include "support/FontBuilder.h"
-#include "support/Process.h"
-#include "support/RealFonts.h"
-#include "support/RequiredTools.h"
-#include "support/TempDirectory.h"
 #include "support/TestFont.h"
 
 namespace {
-
-
-// Compiles the definitions over DejaVu Sans into out.ttf in the directory;
-// a clean run prints the summary twice and ends with 0.
-void compileCleanly(const TempDirectory &directory, const std::string &definitions) {
-  directory.write("s.ot", std::string("#input \"") + realfonts::dejaVuSans + "\"\n#output \"out.ttf\"\n" + definitions);
-  ProcessResult result = runLigrex(directory.path(), {"s.ot"});
-  EXPECT_EQ(result.standardOutput, "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n");
-  EXPECT_EQ(result.exitStatus, 0);
-  ASSERT_TRUE(std::filesystem::exists(directory.file("out.ttf")));
-  LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");
-  ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "out.ttf"});
-  EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
-}
-
-std::string describeLayout(const TempDirectory &directory) {
-  std::string script = std::string(LIGREX_SOURCE_DIR) + "/tests/driver/describe_layout.py";
-  ProcessResult result = runProcess(directory.path(), {realfonts::python, script, "out.ttf"});
-  EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-  return result.standardOutput;
-}
 
 struct ShapeCase {
   const char *name;
@@ -55,11 +30,7 @@ TEST_P(DejaVuShaping, ShapesWithTheCompiledSubstitutions) {
   compileCleanly(directory, c.definitions);
   if (HasFatalFailure()) return;
   LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
-  std::vector<std::string> command{"hb-shape", "--no-positions"};
-  std::istringstream options(c.options);
-  for (std::string option; options >> option;) command.push_back(option);
-  command.insert(command.end(), {"out.ttf", c.text});
-  ProcessResult shaped = runProcess(directory.path(), command);
+  ProcessResult shaped = shapeText(directory, std::string("--no-positions ") + c.options, c.text);
   EXPECT_EQ(shaped.standardOutput, std::string(c.glyphs) + "\n") << shaped.standardError;
 }
 

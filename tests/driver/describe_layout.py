@@ -5,6 +5,12 @@
 One line per script, feature and lookup of GSUB and GPOS, in table order,
 with every subtable's format and content; then the glyph classes and mark
 attachment classes of GDEF by glyph name in glyph order.
+
+A value record shows the fields its ValueFormat holds, in format order
+("XPlacement=5,XAdvance=-80"), or "-" when the format holds none. Context
+subtables list their Coverage glyphs per position as stored, the backtrack
+nearest glyph first and "-" for no position, then their lookup records as
+"sequence index->lookup index".
 """
 
 import sys
@@ -28,6 +34,32 @@ def lang_sys(tag, system):
     return "%s[%s: %s]" % (tag, required, features)
 
 
+def value_fields(record):
+    if record is None:
+        return "-"
+    return ",".join("%s=%d" % field for field in vars(record).items()) or "-"
+
+
+def glyph_list(coverage):
+    return "[%s]" % " ".join(coverage.glyphs)
+
+
+def glyph_lists(coverages):
+    return " ".join(map(glyph_list, coverages)) or "-"
+
+
+def context(subtable, lookup_records):
+    if subtable.Format != 3:
+        return "context format%d" % subtable.Format
+    records = " ".join("%d->%d" % (record.SequenceIndex, record.LookupListIndex) for record in lookup_records)
+    # The chaining formats alone keep the input apart from backtrack and lookahead.
+    if hasattr(subtable, "InputCoverage"):
+        return "chain3 backtrack %s input %s lookahead %s lookups %s" % (
+            glyph_lists(subtable.BacktrackCoverage), glyph_lists(subtable.InputCoverage),
+            glyph_lists(subtable.LookAheadCoverage), records)
+    return "context3 input %s lookups %s" % (glyph_lists(subtable.Coverage), records)
+
+
 def substitution(lookup_type, subtable):
     if lookup_type == 1:
         pairs = " ".join("%s>%s" % pair for pair in sorted(subtable.mapping.items()))
@@ -42,7 +74,26 @@ def substitution(lookup_type, subtable):
         return "ligature " + " ".join(
             "%s>%s" % ("+".join([first] + ligature.Component), ligature.LigGlyph)
             for first, ligatures in subtable.ligatures.items() for ligature in ligatures)
+    if lookup_type in (5, 6):
+        return context(subtable, subtable.SubstLookupRecord)
     return "type%d" % lookup_type
+
+
+def positioning(lookup_type, subtable):
+    if lookup_type == 1 and subtable.Format == 1:
+        return "single1 %s>%s" % (glyph_list(subtable.Coverage), value_fields(subtable.Value))
+    if lookup_type == 1:
+        return "single2 " + " ".join(
+            "%s>%s" % (glyph, value_fields(value)) for glyph, value in zip(subtable.Coverage.glyphs, subtable.Value))
+    if lookup_type == 2 and subtable.Format == 1:
+        return "pair1 " + " ".join(
+            "%s+%s>%s/%s" % (first, record.SecondGlyph, value_fields(getattr(record, "Value1", None)),
+                             value_fields(getattr(record, "Value2", None)))
+            for first, pair_set in zip(subtable.Coverage.glyphs, subtable.PairSet)
+            for record in pair_set.PairValueRecord)
+    if lookup_type in (7, 8):
+        return context(subtable, subtable.PosLookupRecord)
+    return "type%d format%d" % (lookup_type, subtable.Format)
 
 
 def describe_layout(font, tag):
@@ -62,8 +113,8 @@ def describe_layout(font, tag):
         print("  feature %d %s: %s" % (index, record.FeatureTag,
                                        " ".join(str(lookup) for lookup in record.Feature.LookupListIndex)))
     for index, lookup in enumerate(table.LookupList.Lookup):
-        subtables = "; ".join(substitution(lookup.LookupType, subtable) if tag == "GSUB" else
-                              "type%d" % lookup.LookupType for subtable in lookup.SubTable)
+        describe = substitution if tag == "GSUB" else positioning
+        subtables = "; ".join(describe(lookup.LookupType, subtable) for subtable in lookup.SubTable)
         print("  lookup %d type %d flag %04X: %s" % (index, lookup.LookupType, lookup.LookupFlag, subtables))
 
 

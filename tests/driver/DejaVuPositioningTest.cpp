@@ -1,0 +1,211 @@
+// Positioning and context lookups compiled over DejaVu Sans, with the written
+// font checked by ots-sanitize, shaped by hb-shape with positions and decoded
+// by fontTools; and kerning lookups up to and past what the 16-bit offsets
+// of one pair adjustment subtable reach.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/DejaVuCompile.h"
+
+namespace {
+
+struct PositionCase {
+  const char *name;
+  std::string definitions;
+  const char *text;
+  const char *options;  // for hb-shape, separated by spaces
+  const char *glyphs;   // hb-shape's output with positions
+};
+
+void PrintTo(const PositionCase &c, std::ostream *os) { *os << c.name; }
+
+class DejaVuPositioning : public testing::TestWithParam<PositionCase> {};
+
+TEST_P(DejaVuPositioning, ShapesWithTheCompiledLookups) {
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
+  const PositionCase &c = GetParam();
+  TempDirectory directory;
+  compileCleanly(directory, c.definitions);
+  if (HasFatalFailure()) return;
+  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
+  ProcessResult shaped = shapeText(directory, c.options, c.text);
+  EXPECT_EQ(shaped.standardOutput, std::string(c.glyphs) + "\n") << shaped.standardError;
+}
+
+// DejaVu Sans advances, in its 2048 units: T 1251, o 1253, W 2025, e 1260,
+// V 1401, P 1235, A 1401, a 1255, b 1300, g 1300, s 1067, f 721, and 569 for
+// each of i, dotlessi, j and l; marks advance by 0.
+const std::string kerning =
+    "group @diagonals [V W Y] ;\n"
+    "group @rounds [o e] ;\n"
+    "lookup kerning { pos T o -> ,,-80 ; pos @diagonals @rounds -> ,,-50 ; }\n"
+    "lookup shifted { pos P A -> ,,-60 30 ; }\n"
+    "feature kern kern { lookup kerning ; lookup shifted ; }\n"
+    "script latn { feature kern ; }\n";
+// Six glyphs sharing one value make a Format 1 subtable, two glyphs of two
+// values a Format 2 subtable (as the decoding test below shows).
+const std::string singleAdjustments =
+    "lookup raise { pos [a - f] -> ,100 ; }\n"
+    "lookup widen { pos a -> ,,50 ; pos b -> ,,-30 ; }\n"
+    "feature ss01 ss01 { lookup raise ; }\n"
+    "feature ss02 ss02 { lookup widen ; }\n"
+    "script latn { feature ss01 ; feature ss02 ; }\n";
+const std::string markFlags =
+    "group @marks [acutecomb gravecomb] mark ;\n"
+    "lookup acrossMarks { ignore mark ; pos T o -> ,,-80 ; }\n"
+    "lookup notAcrossMarks { pos V o -> ,,-80 ; }\n"
+    "feature kern kern { lookup acrossMarks ; lookup notAcrossMarks ; }\n"
+    "script latn { feature kern ; }\n";
+// i after "s f" and before "l" and then l or j.
+const std::string chainingSubstitution =
+    "lookup dotless { sub i -> dotlessi ; }\n"
+    "lookup betweenSfAndL { context (s f) i (l [l j]) ; sub 0 dotless ; }\n"
+    "feature calt calt { lookup betweenSfAndL ; }\n"
+    "script latn { feature calt ; }\n";
+const std::string contextSubstitution =
+    "lookup dotless { sub i -> dotlessi ; }\n"
+    "lookup middle { context f i [l j] ; sub 1 dotless ; }\n"
+    "feature calt calt { lookup middle ; }\n"
+    "script latn { feature calt ; }\n";
+// Written from the script down, so that the feature and the context rule
+// each name a lookup defined after them.
+const std::string chainingPositioning =
+    "script latn { feature kern ; }\n"
+    "feature kern kern { lookup betweenTAndO ; }\n"
+    "lookup betweenTAndO { context (T) o (o) ; pos 0 tighten ; }\n"
+    "lookup tighten { pos o -> ,,-100 ; }\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DejaVuPositioning,
+    testing::Values(
+        PositionCase{"KerningPairsAndGroupsOnBothSides", kerning, "ToWeVo", "",
+                     "[T=0+1171|o=1+1253|W=2+1975|e=3+1260|V=4+1351|o=5+1253]"},
+        PositionCase{"PairWithTwoValuesAlsoMovesTheSecondGlyph", kerning, "PA", "", "[P=0+1175|A=1@30,0+1401]"},
+        PositionCase{"KerningFollowsItsFeature", kerning, "ToWeVoPA", "--features=-kern",
+                     "[T=0+1251|o=1+1253|W=2+2025|e=3+1260|V=4+1401|o=5+1253|P=6+1235|A=7+1401]"},
+        PositionCase{"SingleAdjustmentOfPlacementFormat1", singleAdjustments, "abg", "--features=ss01",
+                     "[a=0@0,100+1255|b=1@0,100+1300|g=2+1300]"},
+        PositionCase{"SingleAdjustmentOfAdvanceFormat2", singleAdjustments, "abg", "--features=ss02",
+                     "[a=0+1305|b=1+1270|g=2+1300]"},
+        PositionCase{"SingleAdjustmentsFollowTheirFeatures", singleAdjustments, "abg", "",
+                     "[a=0+1255|b=1+1300|g=2+1300]"},
+        PositionCase{"IgnoreMarksKernsAcrossAMark", markFlags, "T\xCC\x81o", "",
+                     "[T=0+1171|acutecomb=0+0|o=2+1253]"},
+        PositionCase{"WithoutIgnoreMarksAMarkStopsKerning", markFlags, "V\xCC\x81o", "",
+                     "[V=0+1401|acutecomb=0+0|o=2+1253]"},
+        PositionCase{"WithoutIgnoreMarksThePairAloneIsKerned", markFlags, "Vo", "", "[V=0+1321|o=1+1253]"},
+        PositionCase{"ChainingContextSubstitutionInContext", chainingSubstitution, "sfilj", "",
+                     "[s=0+1067|f=1+721|dotlessi=2+569|l=3+569|j=4+569]"},
+        PositionCase{"ChainingContextSubstitutionReadsTheBacktrackInTextOrder", chainingSubstitution, "fsilj", "",
+                     "[f=0+721|s=1+1067|i=2+569|l=3+569|j=4+569]"},
+        PositionCase{"ChainingContextSubstitutionNeedsTheWholeLookahead", chainingSubstitution, "sfil", "",
+                     "[s=0+1067|f=1+721|i=2+569|l=3+569]"},
+        PositionCase{"ContextSubstitutionInContext", contextSubstitution, "fij", "",
+                     "[f=0+721|dotlessi=1+569|j=2+569]"},
+        PositionCase{"ContextSubstitutionNeedsTheWholeInput", contextSubstitution, "fig", "",
+                     "[f=0+721|i=1+569|g=2+1300]"},
+        // Only the second o has T before it and o after it.
+        PositionCase{"ChainingContextPositioningOfLookupsDefinedAfterTheirUse", chainingPositioning, "ToToo", "",
+                     "[T=0+1251|o=1+1253|T=2+1251|o=3+1153|o=4+1253]"}),
+    [](const testing::TestParamInfo<PositionCase> &info) { return info.param.name; });
+
+TEST(DejaVuPositioningTables, FontToolsDecodesTheValueRecordsAndContextSubtables) {
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
+  TempDirectory directory;
+  compileCleanly(directory,
+                 "group @marks [acutecomb gravecomb] mark ;\n"
+                 "group @diagonals [V W] ;\n"
+                 "lookup betweenSfAndL { context (s f) i (l [l j]) ; sub 0 dotless ; }\n"
+                 "lookup middle { context f i [l j] ; sub 1 dotless ; }\n"
+                 "lookup dotless { sub i -> dotlessi ; }\n"
+                 "lookup raise { pos [a - f] -> ,100 ; pos g -> ,-50 ; pos [x y] -> ,30 ; }\n"
+                 "lookup moveAll { pos [b c] -> 10,0,20,0 ; }\n"
+                 "lookup widen { pos a -> ,,50 ; pos b -> ,,-30 ; }\n"
+                 "lookup kerning { ignore mark ; pos T o -> ,,-80 ; pos @diagonals [o e] -> ,,-50 ; }\n"
+                 "lookup shifted { pos P A -> ,,-60 30,-20 ; }\n"
+                 "lookup afterT { context (T) o ; pos 0 tighten ; }\n"
+                 "lookup kernThenWiden { context T [o a] ; pos 0 kerning ; pos 1 widen ; }\n"
+                 "lookup tighten { pos o -> ,,-100 ; }\n"
+                 "feature kern kern { lookup kerning ; lookup shifted ; lookup afterT ; lookup kernThenWiden ; }\n"
+                 "feature ss01 ss01 { lookup raise ; lookup moveAll ; }\n"
+                 "feature calt calt { lookup betweenSfAndL ; lookup middle ; }\n"
+                 "script latn { feature kern ; feature ss01 ; feature calt ; }\n");
+  if (HasFatalFailure()) return;
+  // The backtrack lists are stored nearest glyph first. raise has six glyphs
+  // of one value for Format 1 and leaves the others to Format 2; moveAll's
+  // one run is the last and takes Format 1 however short.
+  EXPECT_EQ(describeLayout(directory),
+            "GSUB\n"
+            "  script latn default[-: 0]\n"
+            "  feature 0 calt: 0 1\n"
+            "  lookup 0 type 6 flag 0000: chain3 backtrack [f] [s] input [i] lookahead [l] [j l] lookups 0->2\n"
+            "  lookup 1 type 5 flag 0000: context3 input [f] [i] [j l] lookups 1->2\n"
+            "  lookup 2 type 1 flag 0000: single2 i>dotlessi\n"
+            "GPOS\n"
+            "  script latn default[-: 0 1]\n"
+            "  feature 0 kern: 3 4 5 6\n"
+            "  feature 1 ss01: 0 1\n"
+            "  lookup 0 type 1 flag 0000: single1 [a b c d e f]>YPlacement=100; "
+            "single2 g>YPlacement=-50 x>YPlacement=30 y>YPlacement=30\n"
+            "  lookup 1 type 1 flag 0000: single1 [b c]>XPlacement=10,YPlacement=0,XAdvance=20,YAdvance=0\n"
+            "  lookup 2 type 1 flag 0000: single2 a>XAdvance=50 b>XAdvance=-30\n"
+            "  lookup 3 type 2 flag 0008: pair1 T+o>XAdvance=-80/- V+e>XAdvance=-50/- V+o>XAdvance=-50/- "
+            "W+e>XAdvance=-50/- W+o>XAdvance=-50/-\n"
+            "  lookup 4 type 2 flag 0000: pair1 P+A>XAdvance=-60/XPlacement=30,YPlacement=-20\n"
+            "  lookup 5 type 8 flag 0000: chain3 backtrack [T] input [o] lookahead - lookups 0->7\n"
+            "  lookup 6 type 7 flag 0000: context3 input [T] [a o] lookups 0->3 1->2\n"
+            "  lookup 7 type 1 flag 0000: single1 [o]>XAdvance=-100\n"
+            "GDEF\n"
+            "  GlyphClassDef gravecomb=3 acutecomb=3\n"
+            "  AttachList none, LigCaretList none\n"
+            "  MarkAttachClassDef empty\n");
+}
+
+// One lookup kerning each of the first firstCount glyphs of the Cyrillic
+// block (uni0400, uni0401, ...) before each of its first secondCount, one
+// rule and one x advance per pair: -1 to -100 by the pair's place.
+std::string cyrillicKerning(int firstCount, int secondCount) {
+  std::string rules;
+  char rule[64];
+  for (int first = 0; first < firstCount; ++first)
+    for (int second = 0; second < secondCount; ++second) {
+      std::snprintf(rule, sizeof rule, "pos uni%04X uni%04X -> ,,%d ;\n", 0x400 + first, 0x400 + second,
+                    -1 - (first + second) % 100);
+      rules += rule;
+    }
+  return "lookup kerning {\n" + rules + "}\nfeature kern kern { lookup kerning ; }\nscript cyrl { feature kern ; }\n";
+}
+
+// 100 PairSets of 160 records of 4 bytes: the last PairSet starts below
+// 65536 bytes into the subtable.
+TEST(DejaVuKerning, SixteenThousandPairsInOneLookupFitTheirOffsets) {
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
+  TempDirectory directory;
+  compileCleanly(directory, cyrillicKerning(100, 160));
+  if (HasFatalFailure()) return;
+  // The pair of the last record of the last PairSet: uni0463 (advance 1376)
+  // before uni049F takes -(1 + (99 + 159) % 100).
+  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
+  ProcessResult shaped = shapeText(directory, "", "\xD1\xA3\xD2\x9F");
+  EXPECT_EQ(shaped.standardOutput, "[uni0463=0+1317|uni049F=1+1237]\n") << shaped.standardError;
+}
+
+TEST(DejaVuKerning, FiftyThousandPairsInOneLookupOverflowAnOffsetAndWriteNoFont) {
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
+  TempDirectory directory;
+  writeDejaVuSource(directory, cyrillicKerning(200, 250));
+  ProcessResult result = runLigrex(directory.path(), {"s.ot"});
+  EXPECT_EQ(result.standardOutput, std::string("s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n") +
+                                       "Error: Font \"" + realfonts::dejaVuSans +
+                                       "\", writing tables to file \"out.ttf\": Offset overflow in 'GPOS' table.\n");
+  EXPECT_EQ(result.exitStatus, 255);
+  EXPECT_EQ(directory.entries(), std::vector<std::string>{"s.ot"});
+}
+
+}  // namespace
