@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "layout/OffsetWriter.h"
 #include "lookups/Context.h"
 #include "source/Preprocessor.h"
 #include "util/String.h"
@@ -23,8 +24,20 @@ struct ContextRecord {
   std::vector<NestedLookupReference> references;
 };
 
+// The AnchorPoint field of an AnchorFormat2 table, to be filled with the
+// number of the glyph's contour point at (x, y) once all lookups are
+// compiled; the point is added to the glyph when it has none there.
+struct PendingAnchorPoint {
+  PreprocessorPosition position;  // of the anchor in the source
+  std::uint16_t glyph;
+  std::int16_t x;
+  std::int16_t y;
+  OffsetWriter pointField;
+};
+
 // What compiling the lookups of a source gathers across lookups and
 // completes after the last definition.
 struct LookupCompilation {
   std::vector<ContextRecord> contextRecords;
+  std::vector<PendingAnchorPoint> anchorPoints;  // in the order their tables were written
 };

@@ -1,0 +1,3 @@
+#include "lookups/AnchorPoints.h"
+
+void resolveAnchorPoints(LookupCompilation &, OpenType::Font &, Preprocessor &) {}
