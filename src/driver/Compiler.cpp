@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/CompilerFont.h"
+#include "font/Glyph.h"
 #include "glyphsets/GlyphClasses.h"
 #include "glyphsets/GroupTable.h"
 #include "layout/Feature.h"
@@ -41,6 +42,7 @@ class Compilation {
 
  private:
   void parseDefinitions();
+  void warnAboutMarksWithoutMarkClass();
   int assembleAndWrite();
   void printSummary();
 
@@ -104,6 +106,22 @@ void Compilation::parseDefinitions() {
     }
   }
   checkScripts(scripts_, source);
+  warnAboutMarksWithoutMarkClass();
+}
+
+// Shaping engines attach a mark to a mark, and skip marks between a base and
+// the mark attached to it, only for glyphs that GDEF classes as marks.
+void Compilation::warnAboutMarksWithoutMarkClass() {
+  std::vector<bool> warned;
+  for (const MarkGlyphUse &use : lookupCompilation_.markGlyphs) {
+    if (use.glyph < glyphClasses_.size() && glyphClasses_[use.glyph] == MarkGlyph) continue;
+    if (use.glyph >= warned.size()) warned.resize(std::size_t(use.glyph) + 1, false);
+    if (warned[use.glyph]) continue;
+    warned[use.glyph] = true;
+    preprocessor_->report(use.position, true) << "Glyph \"" << font_->glyph(use.glyph)->name()
+                                              << "\" is attached as a mark, but no group gives it the mark class."
+                                              << std::endl;
+  }
 }
 
 int Compilation::assembleAndWrite() {

@@ -4,6 +4,7 @@
 
 #include "glyphsets/GroupTable.h"
 #include "lookups/ContextBody.h"
+#include "lookups/MarkAttachmentBody.h"
 #include "lookups/PositioningBody.h"
 #include "lookups/SubstitutionBody.h"
 #include "source/ParserPrimitives.h"
@@ -66,8 +67,9 @@ util::CountedPointer<Lookup> parseLookup(Preprocessor &preprocessor, OpenType::F
     parsePositioningBody(preprocessor, font, groups, *lookup);
   } else if (word == "context") {
     parseContextBody(preprocessor, font, groups, *lookup, compilation);
+  } else if (word == "mark" || word == "base") {
+    parseMarkAttachmentBody(preprocessor, font, groups, *lookup, compilation, word);
   } else {
-    // Mark attachment bodies are not compiled yet.
     preprocessor.report(lookup->position) << "\"sub\" or \"pos\" expected instead of \"" << word << "\"."
                                           << std::endl;
   }

@@ -35,9 +35,17 @@ struct PendingAnchorPoint {
   OffsetWriter pointField;
 };
 
+// A glyph that a mark attachment rule attaches as a mark, or that takes
+// marks in a mark-to-mark rule.
+struct MarkGlyphUse {
+  std::uint16_t glyph;
+  PreprocessorPosition position;  // of the rule
+};
+
 // What compiling the lookups of a source gathers across lookups and
 // completes after the last definition.
 struct LookupCompilation {
   std::vector<ContextRecord> contextRecords;
   std::vector<PendingAnchorPoint> anchorPoints;  // in the order their tables were written
+  std::vector<MarkGlyphUse> markGlyphs;
 };

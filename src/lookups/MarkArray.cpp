@@ -1,0 +1,25 @@
+#include "lookups/MarkArray.h"
+
+#include "layout/CountField.h"
+#include "layout/OffsetWriter.h"
+
+util::CountedPointer<TableBlock> writeMarkArray(std::span<const MarkAttachment> marks) {
+  auto array = util::makeCounted<TableBlock>();
+  OffsetWriter writer(array);
+  writer.writeUInt16(countField(marks.size(), "marks in one mark attachment"));  // MarkCount
+  for (const MarkAttachment &mark : marks) {
+    writer.writeUInt16(mark.markClass);  // MarkClass
+    writer.writeOffset(mark.anchor);     // MarkAnchor
+  }
+  return array;
+}
+
+util::CountedPointer<TableBlock> writeBaseArray(std::span<const BaseAttachment> bases, std::uint16_t classCount) {
+  auto array = util::makeCounted<TableBlock>();
+  OffsetWriter writer(array);
+  writer.writeUInt16(countField(bases.size(), "bases in one mark attachment"));  // BaseCount
+  for (const BaseAttachment &base : bases)
+    for (std::uint16_t markClass = 0; markClass < classCount; ++markClass)
+      writer.writeOffset(base.anchors[markClass]);  // BaseAnchor
+  return array;
+}

@@ -1,0 +1,40 @@
+#include "lookups/MarkLigPos.h"
+
+#include "layout/CountField.h"
+#include "layout/OffsetWriter.h"
+#include "lookups/Coverage.h"
+
+namespace {
+
+// LigatureAttach: a ComponentRecord of classCount anchors per component.
+util::CountedPointer<TableBlock> writeLigatureAttach(const LigatureAttachment &ligature, std::uint16_t classCount) {
+  auto attach = util::makeCounted<TableBlock>();
+  OffsetWriter writer(attach);
+  writer.writeUInt16(countField(ligature.components.size(), "components in one ligature"));  // ComponentCount
+  for (const auto &anchors : ligature.components)
+    for (std::uint16_t markClass = 0; markClass < classCount; ++markClass)
+      writer.writeOffset(anchors[markClass]);  // LigatureAnchor
+  return attach;
+}
+
+}  // namespace
+
+util::CountedPointer<TableBlock> writeMarkLigPos(std::span<const MarkAttachment> marks,
+                                                 std::span<const LigatureAttachment> ligatures,
+                                                 std::uint16_t classCount) {
+  auto subtable = util::makeCounted<TableBlock>();
+  OffsetWriter writer(subtable);
+  writer.writeUInt16(1);                                                   // PosFormat
+  writer.writeOffset(writeCoverage(marks, &MarkAttachment::glyph));          // MarkCoverage
+  writer.writeOffset(writeCoverage(ligatures, &LigatureAttachment::glyph));  // LigatureCoverage
+  writer.writeUInt16(classCount);                                          // ClassCount
+  writer.writeOffset(writeMarkArray(marks));
+
+  auto ligatureArray = util::makeCounted<TableBlock>();
+  OffsetWriter arrayWriter(ligatureArray);
+  arrayWriter.writeUInt16(countField(ligatures.size(), "ligatures in one mark attachment"));  // LigatureCount
+  for (const LigatureAttachment &ligature : ligatures)
+    arrayWriter.writeOffset(writeLigatureAttach(ligature, classCount));  // LigatureAttach
+  writer.writeOffset(ligatureArray);
+  return subtable;
+}
