@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <span>
 #include <vector>
 
 #include "font/Font.h"
@@ -47,15 +48,23 @@ Anchor parseAnchor(Preprocessor &preprocessor) {
   return anchor;
 }
 
-// A mark glyph and the anchor of its mark line; a base glyph, a mark glyph
-// and the anchors of the base line that pairs them. The anchors of a line
-// are kept once, in the lines' order.
+// A line of the body: its anchors and, for a base line, the marks it names,
+// kept in shared stores. A mark entry is a mark glyph of a mark line; a base
+// line gives each of its bases a base entry.
+struct Line {
+  std::uint32_t anchorsBegin, anchorsEnd;
+  std::uint32_t marksBegin, marksEnd;
+};
 struct MarkEntry {
   GlyphId glyph;
   std::uint32_t line;
 };
 struct BaseEntry {
   GlyphId base;
+  std::uint32_t line;
+};
+// One base glyph and mark glyph named together, by the line that did.
+struct Pairing {
   GlyphId mark;
   std::uint32_t line;
 };
@@ -68,61 +77,82 @@ class AttachmentBody {
   // The lines up to the closing brace; false when a line began with another
   // word, which ends the lines without the brace.
   bool readLines(util::String word, GroupTable &groups, Lookup &lookup);
-  // Reports what keeps the entries from making one attachment for every base
+  // Reports what keeps the lines from giving one attachment for every base
   // and mark; false after any report.
   bool check();
   void compile(Lookup &lookup);
 
   bool hasMarks() const { return !marks_.empty(); }
-  bool hasBases() const { return !bases_.empty(); }
+  bool hasBases() const { return hasPairings_; }
 
  private:
-  const std::vector<Anchor> &anchorsOf(const BaseEntry &entry) const { return lines_[entry.line]; }
+  std::span<const Anchor> anchorsOf(std::uint32_t line) const {
+    return std::span<const Anchor>(anchors_).subspan(lines_[line].anchorsBegin,
+                                                     lines_[line].anchorsEnd - lines_[line].anchorsBegin);
+  }
+  // After the checks: the anchors the base gives the mark, by their places.
+  std::span<const Anchor> anchorsOf(std::size_t base, std::size_t mark) const {
+    return anchorsOf(attachmentLines_[base * marks_.size() + mark]);
+  }
+  // Ends a line whose anchors and marks were appended last; its number.
+  std::uint32_t endLine(std::uint32_t anchorsBegin, std::uint32_t marksBegin) {
+    lines_.push_back({anchorsBegin, std::uint32_t(anchors_.size()), marksBegin, std::uint32_t(lineMarks_.size())});
+    return std::uint32_t(lines_.size() - 1);
+  }
   util::String name(GlyphId glyph) { return font_.glyph(glyph)->name(); }
+  bool checkBase(GlyphId base, std::vector<Pairing> &pairings);
   void computeClasses();
   util::CountedPointer<TableBlock> writeAnchor(const Anchor &anchor, GlyphId glyph);
 
   Preprocessor &preprocessor_;
   OpenType::Font &font_;
   LookupCompilation &compilation_;
-  std::vector<std::vector<Anchor>> lines_;
+  std::vector<Line> lines_;
+  std::vector<Anchor> anchors_;
+  std::vector<GlyphId> lineMarks_;
   std::vector<MarkEntry> marks_;
-  std::vector<BaseEntry> bases_;
-  // After the checks: the first entry of each base, which has one entry per
-  // mark in mark order.
-  std::vector<std::size_t> baseStarts_;
+  std::vector<BaseEntry> baseEntries_;
+  bool hasPairings_ = false;
+  // After the checks: the base glyphs in ascending order, and for each base
+  // and each mark, in mark order, the line that pairs them.
+  std::vector<GlyphId> bases_;
+  std::vector<std::uint32_t> attachmentLines_;
   // Each class's marks, as places in the sorted marks.
   std::vector<std::vector<std::uint32_t>> classes_;
 };
 
 bool AttachmentBody::readLines(util::String word, GroupTable &groups, Lookup &lookup) {
-  std::vector<GlyphId> first;
-  std::vector<GlyphId> second;
+  std::vector<GlyphId> glyphs;
   for (;;) {
     PreprocessorPosition linePosition = preprocessor_.position();
+    auto anchorsBegin = std::uint32_t(anchors_.size());
+    auto marksBegin = std::uint32_t(lineMarks_.size());
     if (word == "mark") {
-      first.clear();
-      appendGlyphList(preprocessor_, font_, groups, first);
-      lines_.push_back({parseAnchor(preprocessor_)});
-      for (GlyphId glyph : first) {
-        marks_.push_back({glyph, std::uint32_t(lines_.size() - 1)});
+      glyphs.clear();
+      appendGlyphList(preprocessor_, font_, groups, glyphs);
+      anchors_.push_back(parseAnchor(preprocessor_));
+      std::uint32_t line = endLine(anchorsBegin, marksBegin);
+      for (GlyphId glyph : glyphs) {
+        marks_.push_back({glyph, line});
         compilation_.markGlyphs.push_back({glyph, linePosition});
       }
     } else if (word == "base") {
       bool markToMark = preprocessor_.peek(0) == "mark";
       if (markToMark) preprocessor_.skip(1);
-      first.clear();
-      second.clear();
-      appendGlyphList(preprocessor_, font_, groups, first);
-      appendGlyphList(preprocessor_, font_, groups, second);
-      std::vector<Anchor> anchors{parseAnchor(preprocessor_)};
-      while (preprocessor_.peek(0) == "<") anchors.push_back(parseAnchor(preprocessor_));
-      int type = markToMark ? MarkToMark : anchors.size() == 1 ? MarkToBase : MarkToLigature;
+      glyphs.clear();
+      appendGlyphList(preprocessor_, font_, groups, glyphs);
+      appendGlyphList(preprocessor_, font_, groups, lineMarks_);
+      do {
+        anchors_.push_back(parseAnchor(preprocessor_));
+      } while (preprocessor_.peek(0) == "<");
+      std::uint32_t line = endLine(anchorsBegin, marksBegin);
+      std::size_t anchorCount = anchors_.size() - anchorsBegin;
+      int type = markToMark ? MarkToMark : anchorCount == 1 ? MarkToBase : MarkToLigature;
       requireLookupType(linePosition, lookup.type, type);
-      lines_.push_back(std::move(anchors));
-      for (GlyphId base : first) {
+      if (lineMarks_.size() > marksBegin && !glyphs.empty()) hasPairings_ = true;
+      for (GlyphId base : glyphs) {
         if (markToMark) compilation_.markGlyphs.push_back({base, linePosition});
-        for (GlyphId mark : second) bases_.push_back({base, mark, std::uint32_t(lines_.size() - 1)});
+        baseEntries_.push_back({base, line});
       }
     } else {
       preprocessor_.report(linePosition) << "\"base\" or \"mark\" expected instead of \"" << word << "\"."
@@ -146,51 +176,75 @@ bool AttachmentBody::check() {
   }
   if (!fine) return false;
 
-  util::radixSort(bases_, 4, [](const BaseEntry &entry) { return std::uint32_t(entry.base) << 16 | entry.mark; });
-  for (std::size_t start = 0; start < bases_.size();) {
-    GlyphId base = bases_[start].base;
+  util::radixSort(baseEntries_, 2, [](const BaseEntry &entry) { return entry.base; });
+  std::vector<Pairing> pairings;
+  for (std::size_t start = 0; start < baseEntries_.size();) {
+    GlyphId base = baseEntries_[start].base;
+    pairings.clear();
     std::size_t end = start;
-    while (end < bases_.size() && bases_[end].base == base) ++end;
-    baseStarts_.push_back(start);
-    std::size_t firstCount = anchorsOf(bases_[start]).size();
-    std::size_t entry = start;
-    std::size_t mark = 0;
-    auto reportMissing = [&](GlyphId markGlyph) {
-      preprocessor_.report(preprocessor_.position()) << "Missing attachment point for base \"" << name(base)
-                                                     << "\" to mark \"" << name(markGlyph) << "\"." << std::endl;
-      fine = false;
-    };
-    while (entry < end) {
-      GlyphId entryMark = bases_[entry].mark;
-      if (mark < marks_.size() && entryMark == marks_[mark].glyph) {
-        std::size_t count = anchorsOf(bases_[entry]).size();
-        if (count != firstCount) {
-          preprocessor_.report(preprocessor_.position())
-              << "Number of anchors for base \"" << name(base) << "\" to mark \"" << name(entryMark)
-              << "\" invalid: " << count << ", should be " << firstCount << "." << std::endl;
-          fine = false;
-        }
-        ++entry;
-        ++mark;
-      } else if (mark < marks_.size() && marks_[mark].glyph < entryMark) {
-        reportMissing(marks_[mark].glyph);
-        ++mark;
-      } else {
-        if (mark > 0 && entry > start && entryMark == bases_[entry - 1].mark) {
-          preprocessor_.report(preprocessor_.position()) << "Double attachment point for base \"" << name(base)
-                                                         << "\" to mark \"" << name(entryMark) << "\"." << std::endl;
-        } else {
-          preprocessor_.report(preprocessor_.position())
-              << "Missing attachment point for mark \"" << name(entryMark) << "\"." << std::endl;
-        }
-        fine = false;
-        ++entry;
-      }
+    for (; end < baseEntries_.size() && baseEntries_[end].base == base; ++end) {
+      const Line &line = lines_[baseEntries_[end].line];
+      for (std::uint32_t i = line.marksBegin; i < line.marksEnd; ++i)
+        pairings.push_back({lineMarks_[i], baseEntries_[end].line});
     }
-    for (; mark < marks_.size(); ++mark) reportMissing(marks_[mark].glyph);
+    // By mark, keeping the lines' order among pairings of one mark. A base
+    // line usually names a group, so its marks come in order: an insertion
+    // sort has little to move.
+    for (std::size_t i = 1; i < pairings.size(); ++i) {
+      Pairing pairing = pairings[i];
+      std::size_t j = i;
+      for (; j > 0 && pairings[j - 1].mark > pairing.mark; --j) pairings[j] = pairings[j - 1];
+      pairings[j] = pairing;
+    }
+    if (!checkBase(base, pairings)) fine = false;
     start = end;
   }
   return fine;
+}
+
+// Walks the base's pairings and the marks side by side, both in glyph order;
+// when all is well, records the line of each mark's pairing.
+bool AttachmentBody::checkBase(GlyphId base, std::vector<Pairing> &pairings) {
+  bool fine = true;
+  std::size_t firstCount = pairings.empty() ? 0 : anchorsOf(pairings[0].line).size();
+  auto reportMissing = [&](GlyphId mark) {
+    preprocessor_.report(preprocessor_.position()) << "Missing attachment point for base \"" << name(base)
+                                                   << "\" to mark \"" << name(mark) << "\"." << std::endl;
+    fine = false;
+  };
+  std::size_t mark = 0;
+  for (std::size_t i = 0; i < pairings.size();) {
+    GlyphId pairedMark = pairings[i].mark;
+    if (mark < marks_.size() && pairedMark == marks_[mark].glyph) {
+      std::size_t count = anchorsOf(pairings[i].line).size();
+      if (count != firstCount) {
+        preprocessor_.report(preprocessor_.position())
+            << "Number of anchors for base \"" << name(base) << "\" to mark \"" << name(pairedMark)
+            << "\" invalid: " << count << ", should be " << firstCount << "." << std::endl;
+        fine = false;
+      }
+      ++i;
+      ++mark;
+    } else if (mark < marks_.size() && marks_[mark].glyph < pairedMark) {
+      reportMissing(marks_[mark].glyph);
+      ++mark;
+    } else {
+      if (mark > 0 && i > 0 && pairedMark == pairings[i - 1].mark) {
+        preprocessor_.report(preprocessor_.position()) << "Double attachment point for base \"" << name(base)
+                                                       << "\" to mark \"" << name(pairedMark) << "\"." << std::endl;
+      } else {
+        preprocessor_.report(preprocessor_.position())
+            << "Missing attachment point for mark \"" << name(pairedMark) << "\"." << std::endl;
+      }
+      fine = false;
+      ++i;
+    }
+  }
+  for (; mark < marks_.size(); ++mark) reportMissing(marks_[mark].glyph);
+  if (!fine) return false;
+  bases_.push_back(base);
+  for (const Pairing &pairing : pairings) attachmentLines_.push_back(pairing.line);
+  return true;
 }
 
 // Marks that every base gives equal anchors share a class. Each base splits
@@ -200,15 +254,17 @@ bool AttachmentBody::check() {
 void AttachmentBody::computeClasses() {
   classes_.assign(1, {});
   for (std::uint32_t mark = 0; mark < marks_.size(); ++mark) classes_[0].push_back(mark);
-  for (std::size_t baseStart : baseStarts_) {
+  for (std::size_t base = 0; base < bases_.size(); ++base) {
     for (std::size_t c = 0; c < classes_.size(); ++c) {
-      std::vector<std::uint32_t> &members = classes_[c];
-      const std::vector<Anchor> &reference = anchorsOf(bases_[baseStart + members[0]]);
+      std::span<const Anchor> reference = anchorsOf(base, classes_[c][0]);
+      auto sameAnchors = [&](std::uint32_t mark) {
+        std::span<const Anchor> anchors = anchorsOf(base, mark);
+        return std::equal(anchors.begin(), anchors.end(), reference.begin(), reference.end());
+      };
+      if (std::all_of(classes_[c].begin(), classes_[c].end(), sameAnchors)) continue;
       std::vector<std::uint32_t> kept, moved;
-      for (std::uint32_t mark : members)
-        (anchorsOf(bases_[baseStart + mark]) == reference ? kept : moved).push_back(mark);
-      if (moved.empty()) continue;
-      members = std::move(kept);
+      for (std::uint32_t mark : classes_[c]) (sameAnchors(mark) ? kept : moved).push_back(mark);
+      classes_[c] = std::move(kept);
       classes_.push_back(std::move(moved));
     }
   }
@@ -232,17 +288,17 @@ void AttachmentBody::compile(Lookup &lookup) {
 
   std::vector<MarkAttachment> marks;
   for (std::size_t i = 0; i < marks_.size(); ++i)
-    marks.push_back({marks_[i].glyph, classOfMark[i], writeAnchor(lines_[marks_[i].line][0], marks_[i].glyph)});
+    marks.push_back({marks_[i].glyph, classOfMark[i], writeAnchor(anchorsOf(marks_[i].line)[0], marks_[i].glyph)});
 
   if (lookup.type == MarkToLigature) {
     std::vector<LigatureAttachment> ligatures;
-    for (std::size_t baseStart : baseStarts_) {
-      LigatureAttachment ligature{bases_[baseStart].base, {}};
-      std::size_t componentCount = anchorsOf(bases_[baseStart]).size();
+    for (std::size_t base = 0; base < bases_.size(); ++base) {
+      LigatureAttachment ligature{bases_[base], {}};
+      std::size_t componentCount = anchorsOf(base, 0).size();
       for (std::size_t component = 0; component < componentCount; ++component) {
         auto &anchors = ligature.components.emplace_back();
         for (const auto &members : classes_)
-          anchors.push_back(writeAnchor(anchorsOf(bases_[baseStart + members[0]])[component], ligature.glyph));
+          anchors.push_back(writeAnchor(anchorsOf(base, members[0])[component], ligature.glyph));
       }
       ligatures.push_back(std::move(ligature));
     }
@@ -252,11 +308,11 @@ void AttachmentBody::compile(Lookup &lookup) {
 
   // A mark-to-mark line gives its first anchor only.
   std::vector<BaseAttachment> bases;
-  for (std::size_t baseStart : baseStarts_) {
-    BaseAttachment base{bases_[baseStart].base, {}};
+  for (std::size_t base = 0; base < bases_.size(); ++base) {
+    BaseAttachment attachment{bases_[base], {}};
     for (const auto &members : classes_)
-      base.anchors.push_back(writeAnchor(anchorsOf(bases_[baseStart + members[0]])[0], base.glyph));
-    bases.push_back(std::move(base));
+      attachment.anchors.push_back(writeAnchor(anchorsOf(base, members[0])[0], attachment.glyph));
+    bases.push_back(std::move(attachment));
   }
   lookup.subtables.push_back(lookup.type == MarkToMark ? writeMarkMarkPos(marks, bases, classCount)
                                                        : writeMarkBasePos(marks, bases, classCount));

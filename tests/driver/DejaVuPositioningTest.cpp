@@ -80,6 +80,28 @@ const std::string chainingPositioning =
     "lookup betweenTAndO { context (T) o (o) ; pos 0 tighten ; }\n"
     "lookup tighten { pos o -> ,,-100 ; }\n";
 
+// Text is composed before it is shaped, and DejaVu Sans has precomposed
+// letters for these marks: ccmp decomposes them again, so that the marks
+// attach. The advance of fi is 1290.
+const std::string markAttachment =
+    "group @marks [acutecomb gravecomb uni0308 uni030A] mark ;\n"
+    "lookup decompose { sub aacute -> a acutecomb ; sub egrave -> e gravecomb ; sub odieresis -> o uni0308 ;\n"
+    "  sub Aacute -> A acutecomb ; }\n"
+    "lookup ligatures { ignore mark ; sub f i -> fi ; }\n"
+    "lookup above {\n"
+    "  mark [acutecomb gravecomb] <-500, 1100> ;\n"
+    "  mark uni0308 <-520, 1100> ;\n"
+    "  base [a e o] [acutecomb gravecomb uni0308] <620, 1120> ;\n"
+    "  base A [acutecomb gravecomb uni0308] <700, 1500> ;\n"
+    "}\n"
+    "lookup components { mark uni030A <-500, 1100> ; base fi uni030A <300, 1500> <900, 1500> ; }\n"
+    "lookup stacked { mark gravecomb <-500, 1100> ; base mark acutecomb gravecomb <-500, 1500> ; }\n"
+    "feature ccmp ccmp { lookup decompose ; }\n"
+    "feature liga liga { lookup ligatures ; }\n"
+    "feature mark mark { lookup above ; lookup components ; }\n"
+    "feature mkmk mkmk { lookup stacked ; }\n"
+    "script latn { feature ccmp ; feature liga ; feature mark ; feature mkmk ; }\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DejaVuPositioning,
     testing::Values(
@@ -111,7 +133,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "[f=0+721|i=1+569|g=2+1300]"},
         // Only the second o has T before it and o after it.
         PositionCase{"ChainingContextPositioningOfLookupsDefinedAfterTheirUse", chainingPositioning, "ToToo", "",
-                     "[T=0+1251|o=1+1253|T=2+1251|o=3+1153|o=4+1253]"}),
+                     "[T=0+1251|o=1+1253|T=2+1251|o=3+1153|o=4+1253]"},
+        // a at 620 - (-500) - 1255 = -135 across and 1120 - 1100 = 20 up.
+        PositionCase{"MarksOnBases", markAttachment, "\xC3\xA1\xC3\xA8\xC3\xB6\xC3\x81", "",
+                     "[a=0+1255|acutecomb=0@-135,20+0|e=1+1260|gravecomb=1@-140,20+0|o=2+1253|uni0308=2@-113,20+0|"
+                     "A=3+1401|acutecomb=3@-201,400+0]"},
+        PositionCase{"MarksFollowTheirFeature", markAttachment, "\xC3\xA1\xC3\x81", "--features=-mark",
+                     "[a=0+1255|acutecomb=0+0|A=1+1401|acutecomb=1+0]"},
+        PositionCase{"AMarkOnEachComponentOfALigature", markAttachment, "f\xCC\x8Ai\xCC\x8A", "",
+                     "[fi=0+1290|uni030A=0@-490,400+0|uni030A=0@110,400+0]"},
+        PositionCase{"AMarkOnAMark", markAttachment, "\xC3\xA1\xCC\x80", "",
+                     "[a=0+1255|acutecomb=0@-135,20+0|gravecomb=0@-135,420+0]"}),
     [](const testing::TestParamInfo<PositionCase> &info) { return info.param.name; });
 
 TEST(DejaVuPositioningTables, FontToolsDecodesTheValueRecordsAndContextSubtables) {
@@ -165,6 +197,63 @@ TEST(DejaVuPositioningTables, FontToolsDecodesTheValueRecordsAndContextSubtables
             "  GlyphClassDef gravecomb=3 acutecomb=3\n"
             "  AttachList none, LigCaretList none\n"
             "  MarkAttachClassDef empty\n");
+}
+
+// A base that gives one mark another anchor puts it in a class of its own;
+// an anchor tied to a contour point of a glyph without outline (space) is a
+// plain one.
+TEST(DejaVuMarks, FontToolsDecodesTheMarkAttachmentSubtables) {
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
+  TempDirectory directory;
+  compileCleanly(directory,
+                 "group @marks [acutecomb gravecomb uni0308 uni030A] mark ;\n"
+                 "lookup above {\n"
+                 "  mark [acutecomb gravecomb] <-500, 1100> ;\n"
+                 "  mark uni0308 <-520, 1100> ;\n"
+                 "  base [a e] [acutecomb gravecomb uni0308] <620, 1120> ;\n"
+                 "  base A [acutecomb gravecomb] <700, 1500> ;\n"
+                 "  base A uni0308 <700, 1550> ;\n"
+                 "  base space [acutecomb gravecomb uni0308] <: 300, 1000> ;\n"
+                 "}\n"
+                 "lookup components { mark uni030A <-500, 1100> ; base fi uni030A <300, 1500> <900, 1500> ; }\n"
+                 "lookup stacked { mark gravecomb <-500, 1100> ; base mark acutecomb gravecomb <-500, 1500> ; }\n"
+                 "feature mark mark { lookup above ; lookup components ; }\n"
+                 "feature mkmk mkmk { lookup stacked ; }\n"
+                 "script latn { feature mark ; feature mkmk ; }\n");
+  if (HasFatalFailure()) return;
+  std::string description = describeLayout(directory);
+  EXPECT_NE(description.find(
+                "  lookup 0 type 4 flag 0000: markbase classes 2 marks gravecomb=0@-500,1100 acutecomb=0@-500,1100 "
+                "uni0308=1@-520,1100 bases space[300,1000 300,1000] A[700,1500 700,1550] a[620,1120 620,1120] "
+                "e[620,1120 620,1120]\n"
+                "  lookup 1 type 5 flag 0000: marklig classes 1 marks uni030A=0@-500,1100 "
+                "ligatures fi[300,1500][900,1500]\n"
+                "  lookup 2 type 6 flag 0000: markmark classes 1 marks gravecomb=0@-500,1100 "
+                "bases acutecomb[-500,1500]\n"),
+            std::string::npos)
+      << description;
+}
+
+// Shaping engines attach to a mark, and skip marks before a base, only for
+// glyphs GDEF classes as marks; the font is written all the same.
+TEST(DejaVuMarks, GlyphsAttachedAsMarksWithoutTheMarkClassAreWarnedAboutOnce) {
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
+  TempDirectory directory;
+  writeDejaVuSource(directory,
+                    "group @marks [gravecomb] mark ;\n"
+                    "lookup above { mark [acutecomb gravecomb] <-500, 1100> ;\n"
+                    "  base a [acutecomb gravecomb] <620, 1120> ; }\n"
+                    "lookup stacked { mark gravecomb <0, 0> ; base mark acutecomb gravecomb <0, 500> ; }\n"
+                    "feature mark mark { lookup above ; lookup stacked ; }\n"
+                    "script latn { feature mark ; }\n");
+  ProcessResult result = runLigrex(directory.path(), {"s.ot"});
+  EXPECT_EQ(result.standardOutput,
+            "s.ot(l.4 c.21): warning: Glyph \"acutecomb\" is attached as a mark, but no group gives it the mark "
+            "class.\n"
+            "s.ot: 0 errors, 1 warnings.\ns.ot: 0 errors, 1 warnings.\n");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(std::filesystem::exists(directory.file("out.ttf")));
 }
 
 // One lookup kerning each of the first firstCount glyphs of the Cyrillic

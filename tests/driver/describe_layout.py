@@ -10,7 +10,10 @@ A value record shows the fields its ValueFormat holds, in format order
 ("XPlacement=5,XAdvance=-80"), or "-" when the format holds none. Context
 subtables list their Coverage glyphs per position as stored, the backtrack
 nearest glyph first and "-" for no position, then their lookup records as
-"sequence index->lookup index".
+"sequence index->lookup index". Mark attachment subtables list each mark as
+"glyph=class@x,y" and each base's anchors per class in brackets (a ligature
+has a bracket per component); a contour-point anchor shows ":point" after its
+coordinates.
 """
 
 import sys
@@ -79,6 +82,22 @@ def substitution(lookup_type, subtable):
     return "type%d" % lookup_type
 
 
+def anchor(table):
+    if table is None:
+        return "-"
+    text = "%d,%d" % (table.XCoordinate, table.YCoordinate)
+    return text + ":%d" % table.AnchorPoint if table.Format == 2 else text
+
+
+def mark_records(coverage, mark_array):
+    return " ".join("%s=%d@%s" % (glyph, record.Class, anchor(record.MarkAnchor))
+                    for glyph, record in zip(coverage.glyphs, mark_array.MarkRecord))
+
+
+def anchor_row(anchors):
+    return "[%s]" % " ".join(map(anchor, anchors))
+
+
 def positioning(lookup_type, subtable):
     if lookup_type == 1 and subtable.Format == 1:
         return "single1 %s>%s" % (glyph_list(subtable.Coverage), value_fields(subtable.Value))
@@ -91,6 +110,23 @@ def positioning(lookup_type, subtable):
                              value_fields(getattr(record, "Value2", None)))
             for first, pair_set in zip(subtable.Coverage.glyphs, subtable.PairSet)
             for record in pair_set.PairValueRecord)
+    if lookup_type == 4:
+        return "markbase classes %d marks %s bases %s" % (
+            subtable.ClassCount, mark_records(subtable.MarkCoverage, subtable.MarkArray),
+            " ".join("%s%s" % (glyph, anchor_row(record.BaseAnchor))
+                     for glyph, record in zip(subtable.BaseCoverage.glyphs, subtable.BaseArray.BaseRecord)))
+    if lookup_type == 5:
+        return "marklig classes %d marks %s ligatures %s" % (
+            subtable.ClassCount, mark_records(subtable.MarkCoverage, subtable.MarkArray),
+            " ".join("%s%s" % (glyph, "".join(anchor_row(component.LigatureAnchor)
+                                             for component in attach.ComponentRecord))
+                     for glyph, attach in zip(subtable.LigatureCoverage.glyphs,
+                                              subtable.LigatureArray.LigatureAttach)))
+    if lookup_type == 6:
+        return "markmark classes %d marks %s bases %s" % (
+            subtable.ClassCount, mark_records(subtable.Mark1Coverage, subtable.Mark1Array),
+            " ".join("%s%s" % (glyph, anchor_row(record.Mark2Anchor))
+                     for glyph, record in zip(subtable.Mark2Coverage.glyphs, subtable.Mark2Array.Mark2Record)))
     if lookup_type in (7, 8):
         return context(subtable, subtable.PosLookupRecord)
     return "type%d format%d" % (lookup_type, subtable.Format)

@@ -20,6 +20,7 @@ struct CompiledLookup {
   std::string subtables;  // each as a block tree, separated by " | "
   std::string diagnostics;
   util::String next;  // the token after the lookup
+  LookupCompilation compilation;
 };
 
 // The group definitions at the start of the source, then one lookup
@@ -28,8 +29,7 @@ inline CompiledLookup compileLookup(const std::string &source) {
   GlyphSetFixture fixture(source, numberedGlyphs());
   fixture.defineGroups();
   CompiledLookup compiled;
-  LookupCompilation compilation;
-  compiled.lookup = parseLookup(fixture.preprocessor(), fixture.font, fixture.groups, compilation);
+  compiled.lookup = parseLookup(fixture.preprocessor(), fixture.font, fixture.groups, compiled.compilation);
   for (const auto &subtable : compiled.lookup->subtables)
     compiled.subtables += (compiled.subtables.empty() ? "" : " | ") + blockTree(*subtable);
   compiled.diagnostics = fixture.diagnostics();

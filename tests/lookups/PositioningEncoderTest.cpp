@@ -4,8 +4,12 @@
 #include <vector>
 
 #include "layout/BlockTree.h"
+#include "lookups/Anchor.h"
 #include "lookups/ChainContext.h"
 #include "lookups/Context.h"
+#include "lookups/MarkBasePos.h"
+#include "lookups/MarkLigPos.h"
+#include "lookups/MarkMarkPos.h"
 #include "lookups/PairPos.h"
 #include "lookups/SinglePos.h"
 
@@ -79,6 +83,39 @@ TEST(ContextEncoders, WriteEveryFieldOfTheFormatInOrderAndTheLookupRecordsLast) 
   writeSequenceLookupRecords(withoutRecords, {});
   EXPECT_EQ(blockTree(*withoutRecords.block),
             "0003 0000 0002 (0001 0001 0004) (0002 0001 0005 0007 0000) 0001 (0001 0001 0008) 0000");
+}
+
+// AnchorFormat, XCoordinate, YCoordinate, and for format 2 AnchorPoint,
+// which is filled in later through the writer left at it.
+TEST(AnchorEncoders, WriteTheCoordinatesAndLeaveTheContourPointToFill) {
+  EXPECT_EQ(blockTree(*writeAnchorFormat1(-20, 700)), "0001 FFEC 02BC");
+  OffsetWriter pointField;
+  auto anchor = writeAnchorFormat2(300, -5, pointField);
+  EXPECT_EQ(blockTree(*anchor), "0002 012C FFFB 0000");
+  pointField.writeUInt16(21);
+  EXPECT_EQ(blockTree(*anchor), "0002 012C FFFB 0015");
+}
+
+// PosFormat, the mark Coverage, the base (ligature, Mark2) Coverage,
+// ClassCount, MarkArray (MarkCount, then MarkClass and MarkAnchor for each
+// mark), then BaseArray and Mark2Array (BaseCount, a BaseAnchor per class for
+// each base) or LigatureArray (LigatureCount, LigatureAttach for each
+// ligature: ComponentCount, a LigatureAnchor per class for each component).
+TEST(MarkAttachmentEncoders, WriteEveryFieldOfTheFormatInOrder) {
+  auto anchor = [](std::int16_t x) { return writeAnchorFormat1(x, 0); };
+  std::vector<MarkAttachment> marks = {{10, 0, anchor(1)}, {11, 1, anchor(2)}};
+  std::vector<BaseAttachment> bases = {{3, {anchor(3), anchor(4)}}, {7, {anchor(5), anchor(6)}}};
+  std::vector<LigatureAttachment> ligatures = {{20, {{anchor(7), anchor(8)}, {anchor(9), anchor(10)}}}};
+  const char *markArray = "(0002 0000 (0001 0001 0000) 0001 (0001 0002 0000))";
+  EXPECT_EQ(blockTree(*writeMarkBasePos(marks, bases, 2)),
+            std::string("0001 (0001 0002 000A 000B) (0001 0002 0003 0007) 0002 ") + markArray +
+                " (0002 (0001 0003 0000) (0001 0004 0000) (0001 0005 0000) (0001 0006 0000))");
+  EXPECT_EQ(blockTree(*writeMarkMarkPos(marks, bases, 2)),
+            std::string("0001 (0001 0002 000A 000B) (0001 0002 0003 0007) 0002 ") + markArray +
+                " (0002 (0001 0003 0000) (0001 0004 0000) (0001 0005 0000) (0001 0006 0000))");
+  EXPECT_EQ(blockTree(*writeMarkLigPos(marks, ligatures, 2)),
+            std::string("0001 (0001 0002 000A 000B) (0001 0001 0014) 0002 ") + markArray +
+                " (0001 (0002 (0001 0007 0000) (0001 0008 0000) (0001 0009 0000) (0001 000A 0000)))");
 }
 
 }  // namespace
