@@ -15,6 +15,7 @@
 #include "layout/GdefTable.h"
 #include "layout/LayoutTable.h"
 #include "layout/Script.h"
+#include "lookups/AnchorPoints.h"
 #include "lookups/Lookup.h"
 #include "lookups/LookupCompilation.h"
 #include "sfnt/Exception.h"
@@ -126,6 +127,10 @@ void Compilation::warnAboutMarksWithoutMarkClass() {
 
 int Compilation::assembleAndWrite() {
   LayoutPreprocessor &source = *preprocessor_;
+  // Anchors get their contour point numbers, and glyphs the points they
+  // lack, before the tables holding the anchors are laid out.
+  resolveAnchorPoints(lookupCompilation_, *font_, source);
+
   // The FeatureList is ordered by tag, compared byte by byte.
   std::sort(features_.begin(), features_.end(),
             [](const auto &a, const auto &b) { return a->tag < b->tag; });

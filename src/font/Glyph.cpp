@@ -637,6 +637,12 @@ void CompositeGlyph::addComponent(util::CountedPointer<GlyphComponent> component
   markStale();
 }
 
+void CompositeGlyph::replaceComponent(std::size_t index,
+                                      util::CountedPointer<GlyphComponent> component) {
+  components_.at(index) = std::move(component);
+  markStale();
+}
+
 void CompositeGlyph::write(BlockWriter &writer) {
   writeHeader(writer, -1);
   for (std::size_t i = 0; i < components_.size(); ++i) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -145,6 +146,8 @@ class CompositeGlyph final : public Glyph {
   void appendPoints(ContourList &outline) const override;
 
   void addComponent(util::CountedPointer<GlyphComponent> component);
+  // Puts the component in place of the one at the index.
+  void replaceComponent(std::size_t index, util::CountedPointer<GlyphComponent> component);
 
  private:
   [[noreturn]] void failTooLarge(const char *what) const;

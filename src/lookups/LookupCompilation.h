@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "layout/OffsetWriter.h"
@@ -48,4 +49,7 @@ struct LookupCompilation {
   std::vector<ContextRecord> contextRecords;
   std::vector<PendingAnchorPoint> anchorPoints;  // in the order their tables were written
   std::vector<MarkGlyphUse> markGlyphs;
+  // The glyph that composites place where an anchor needs a point, once it is
+  // in the font.
+  std::optional<std::uint16_t> anchorGlyph;
 };

@@ -235,6 +235,58 @@ TEST(DejaVuMarks, FontToolsDecodesTheMarkAttachmentSubtables) {
       << description;
 }
 
+// Anchors tied to contour points: acutecomb and a have points at theirs; A
+// gets a point of its own left of its box, which every composite holding A
+// gets too; Aacute and aacute, composites, each place the one generated
+// glyph. DejaVu Sans is hinted, so the glyphs whose instructions may count
+// points are warned about. No outline moves.
+TEST(DejaVuMarks, ContourPointAnchorsFindOrAddTheirPoints) {
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
+  TempDirectory directory;
+  writeDejaVuSource(directory,
+                    "group @marks [acutecomb] mark ;\n"
+                    "lookup above {\n"
+                    "  mark acutecomb <: -375, 1638> ;\n"
+                    "  base a acutecomb <: 702, 563> ;\n"
+                    "  base A acutecomb <: -30, 1500> ;\n"
+                    "  base Aacute acutecomb <: 700, 1900> ;\n"
+                    "  base aacute acutecomb <: 650, 1800> ;\n"
+                    "}\n"
+                    "feature mark mark { lookup above ; }\n"
+                    "script latn { feature mark ; }\n");
+  ProcessResult result = runLigrex(directory.path(), {"s.ot"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_NE(result.standardOutput.find("s.ot(l.7 c.20): warning: Anchor point (-30, 1500) added to glyph \"A\" "
+                                       "renumbers points that the TrueType instructions of glyph \"A\" may refer "
+                                       "to.\n"),
+            std::string::npos)
+      << result.standardOutput;
+  // The points are added once the source is read.
+  EXPECT_EQ(result.standardOutput.rfind("s.ot: 0 errors, 0 warnings.\n", 0), 0u) << result.standardOutput;
+  EXPECT_TRUE(result.standardOutput.ends_with("s.ot: 0 errors, 10 warnings.\n")) << result.standardOutput;
+  LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");
+  ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "out.ttf"});
+  EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
+
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
+  EXPECT_NE(describeLayout(directory).find("  lookup 0 type 4 flag 0000: markbase classes 1 marks "
+                                           "acutecomb=0@-375,1638:0 bases A[-30,1500:11] a[702,563:0] "
+                                           "Aacute[700,1900:16] aacute[650,1800:42]\n"),
+            std::string::npos);
+  std::string script = std::string(LIGREX_SOURCE_DIR) + "/tests/lookups/describe_added_points.py";
+  ProcessResult added = runProcess(directory.path(), {realfonts::python, script, realfonts::dejaVuSans, "out.ttf"});
+  EXPECT_EQ(added.exitStatus, 0) << added.standardOutput << added.standardError;
+  for (const char *line : {"A: point 11 (-30, 1500) added\n", "Aacute: point 11 (-30, 1500) added\n",
+                           "Aacute: point 16 (700, 1900) added\n",
+                           "Aacute: component 2 anchor_generated_by_Ligrex at (700, 1900) added\n",
+                           "aacute: component 2 anchor_generated_by_Ligrex at (650, 1800) added\n",
+                           "anchor_generated_by_Ligrex: glyph added with advance 0, left side bearing 0 and points "
+                           "[(0, 0)]\n"})
+    EXPECT_NE(added.standardOutput.find(line), std::string::npos) << line << added.standardOutput;
+  EXPECT_EQ(("\n" + added.standardOutput).find("\na: point"), std::string::npos) << added.standardOutput;
+  EXPECT_EQ(added.standardOutput.find("acutecomb: point"), std::string::npos) << added.standardOutput;
+}
+
 // Shaping engines attach to a mark, and skip marks before a base, only for
 // glyphs GDEF classes as marks; the font is written all the same.
 TEST(DejaVuMarks, GlyphsAttachedAsMarksWithoutTheMarkClassAreWarnedAboutOnce) {
