@@ -21,11 +21,13 @@ using GlyphId = std::uint16_t;
 
 enum AttachmentType { MarkToBase = 4, MarkToLigature = 5, MarkToMark = 6 };
 
+// A contour-point anchor keeps where it was written, for the reports about
+// its point, by its place in a list of such positions.
 struct Anchor {
-  PreprocessorPosition position;
   bool contourPoint = false;
   std::int16_t x = 0;
   std::int16_t y = 0;
+  std::uint32_t position = 0;
 
   bool operator==(const Anchor &other) const {
     return contourPoint == other.contourPoint && x == other.x && y == other.y;
@@ -33,13 +35,15 @@ struct Anchor {
 };
 
 // "<x, y>", or "<: x, y>" for a point tied to a contour point.
-Anchor parseAnchor(Preprocessor &preprocessor) {
+Anchor parseAnchor(Preprocessor &preprocessor, std::vector<PreprocessorPosition> &contourPositions) {
   Anchor anchor;
-  anchor.position = preprocessor.position();
+  PreprocessorPosition position = preprocessor.position();
   if (!expectSymbol(preprocessor, "<")) return anchor;
   if (preprocessor.peek(0) == ":") {
     preprocessor.skip(1);
     anchor.contourPoint = true;
+    anchor.position = std::uint32_t(contourPositions.size());
+    contourPositions.push_back(std::move(position));
   }
   anchor.x = std::int16_t(expectNumber(preprocessor, -32768, 32767));
   expectSymbol(preprocessor, ",");
@@ -109,6 +113,7 @@ class AttachmentBody {
   LookupCompilation &compilation_;
   std::vector<Line> lines_;
   std::vector<Anchor> anchors_;
+  std::vector<PreprocessorPosition> contourPositions_;
   std::vector<GlyphId> lineMarks_;
   std::vector<MarkEntry> marks_;
   std::vector<BaseEntry> baseEntries_;
@@ -130,7 +135,7 @@ bool AttachmentBody::readLines(util::String word, GroupTable &groups, Lookup &lo
     if (word == "mark") {
       glyphs.clear();
       appendGlyphList(preprocessor_, font_, groups, glyphs);
-      anchors_.push_back(parseAnchor(preprocessor_));
+      anchors_.push_back(parseAnchor(preprocessor_, contourPositions_));
       std::uint32_t line = endLine(anchorsBegin, marksBegin);
       for (GlyphId glyph : glyphs) {
         marks_.push_back({glyph, line});
@@ -143,7 +148,7 @@ bool AttachmentBody::readLines(util::String word, GroupTable &groups, Lookup &lo
       appendGlyphList(preprocessor_, font_, groups, glyphs);
       appendGlyphList(preprocessor_, font_, groups, lineMarks_);
       do {
-        anchors_.push_back(parseAnchor(preprocessor_));
+        anchors_.push_back(parseAnchor(preprocessor_, contourPositions_));
       } while (preprocessor_.peek(0) == "<");
       std::uint32_t line = endLine(anchorsBegin, marksBegin);
       std::size_t anchorCount = anchors_.size() - anchorsBegin;
@@ -177,6 +182,10 @@ bool AttachmentBody::check() {
   if (!fine) return false;
 
   util::radixSort(baseEntries_, 2, [](const BaseEntry &entry) { return entry.base; });
+  std::size_t pairingCount = 0;
+  for (const BaseEntry &entry : baseEntries_)
+    pairingCount += lines_[entry.line].marksEnd - lines_[entry.line].marksBegin;
+  attachmentLines_.reserve(pairingCount);
   std::vector<Pairing> pairings;
   for (std::size_t start = 0; start < baseEntries_.size();) {
     GlyphId base = baseEntries_[start].base;
@@ -273,7 +282,7 @@ void AttachmentBody::computeClasses() {
 util::CountedPointer<TableBlock> AttachmentBody::writeAnchor(const Anchor &anchor, GlyphId glyph) {
   // A glyph without outline has no contour point to tie the anchor to.
   if (!anchor.contourPoint || font_.glyph(glyph)->isEmpty()) return writeAnchorFormat1(anchor.x, anchor.y);
-  PendingAnchorPoint point{anchor.position, glyph, anchor.x, anchor.y, {}};
+  PendingAnchorPoint point{contourPositions_[anchor.position], glyph, anchor.x, anchor.y, {}};
   auto table = writeAnchorFormat2(anchor.x, anchor.y, point.pointField);
   compilation_.anchorPoints.push_back(std::move(point));
   return table;
