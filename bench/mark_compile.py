@@ -303,15 +303,16 @@ def main():
     print(f"font: {os.path.basename(font_path)}, {len(names)} usable glyph names; {len(MARKS)} marks in "
           f"{len(MARK_CLASSES)} classes; medians of {rounds} Ligrex rounds and {fonttools_rounds} fontTools rounds")
     print(f"{'case':13} {'Ligrex ms':>10} {'(CPU ms)':>9} {'peak MiB':>9} {'fontTools ms':>13} {'(wall ms)':>10} "
-          f"{'peak MiB':>9} {'speed-up':>9}")
+          f"{'peak MiB':>9} {'speed-up':>9} {'(whole)':>8}")
     for name, *_ in cases:
         r = results[name]
         print(f"{name:13} {r['ours'] * 1000:10.2f} {r['ours_cpu'] * 1000:9.1f} {r['ours_peak'] / 1024:9.1f} "
               f"{r['theirs'] * 1000:13.1f} {r['theirs_wall'] * 1000:10.1f} {r['theirs_peak'] / 1024:9.1f} "
-              f"{r['theirs'] / r['ours']:8.1f}x")
+              f"{r['theirs'] / r['ours']:8.1f}x {r['theirs_wall'] / r['ours']:7.1f}x")
     print("Ligrex ms: wall time of the process (CPU: user + system); fontTools ms: load + compile + save timed")
     print("inside the process (wall: the whole process, interpreter start included); peak: ru_maxrss.")
-    print("speed-up: fontTools inside the process / Ligrex whole process. Goal: at least 30x at 3,000 bases.")
+    print("speed-up: fontTools inside the process / Ligrex whole process; (whole): whole process / whole process.")
+    print("Goal: at least 30x at 3,000 bases, whole processes.")
 
     def growth(small, large, key):
         small_time = results[f"bases-{small}"][key] - results["none"][key]
