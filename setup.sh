@@ -1,10 +1,10 @@
 #!/bin/sh
-# Installs what is missing (Debian packages), builds the compiler and runs it
-# on the bundled example.
+# Installs what is missing (Debian packages), builds the compiler, runs it on
+# one of the bundled examples and proofs the font it writes.
 set -e
 cd "$(dirname "$0")"
 
-packages="g++ cmake make libgtest-dev libbenchmark-dev libharfbuzz-bin opentype-sanitizer python3-fonttools fonts-dejavu-core fonts-dejavu-extra"
+packages="g++ cmake make libgtest-dev libbenchmark-dev libharfbuzz-bin opentype-sanitizer python3-fonttools python3-pil fonts-dejavu-core fonts-dejavu-extra"
 missing=""
 for package in $packages; do
   dpkg -s "$package" >/dev/null 2>&1 || missing="$missing $package"
@@ -17,14 +17,20 @@ if [ -n "$missing" ]; then
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+cmake --build build --target Ligrex -j"$(nproc)"
+
+# The example writes its font where it is compiled: in build/.
+cd build
+echo
+echo "== build/Ligrex examples/stylistic-set.ot"
+./Ligrex ../examples/stylistic-set.ot
+
+text="Illinois July"
+echo
+echo "== \"$text\" shaped with the compiled font, stylistic set 1 off and on"
+hb-shape --features=-ss01 stylistic-set.ttf "$text"
+hb-shape --features=ss01 stylistic-set.ttf "$text"
 
 echo
-echo "== build/Ligrex examples/ligatures.ot"
-build/Ligrex examples/ligatures.ot
-
-text="fifty flowers"
-echo
-echo "== \"$text\" shaped with the compiled font, ligatures off and on"
-hb-shape --features=-liga build/ligatures.ttf "$text"
-hb-shape build/ligatures.ttf "$text"
+echo "== build/proof.png: the text in DejaVu Sans and in the compiled font, ss01 off and on"
+../tools/ligrex-proof --features=ss01 ../examples/stylistic-set.ot "$text"

@@ -42,12 +42,13 @@ inline std::string describeLayout(const TempDirectory &directory) {
   return result.standardOutput;
 }
 
-// hb-shape's run over the text with out.ttf in the directory; the options
-// are separated by spaces.
-inline ProcessResult shapeText(const TempDirectory &directory, const std::string &options, const std::string &text) {
+// hb-shape's run over the text with a font in the directory, out.ttf unless
+// named; the options are separated by spaces.
+inline ProcessResult shapeText(const TempDirectory &directory, const std::string &options, const std::string &text,
+                               const std::string &font = "out.ttf") {
   std::vector<std::string> command{"hb-shape"};
   std::istringstream words(options);
   for (std::string option; words >> option;) command.push_back(option);
-  command.insert(command.end(), {"out.ttf", text});
+  command.insert(command.end(), {font, text});
   return runProcess(directory.path(), command);
 }
