@@ -4,10 +4,12 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "driver/CompilerFont.h"
+#include "driver/Version.h"
 #include "font/Glyph.h"
 #include "glyphsets/GlyphClasses.h"
 #include "glyphsets/GroupTable.h"
@@ -164,6 +166,17 @@ int runCompiler(int argumentCount, const char *const *arguments) {
   if (argumentCount != 2) {
     printUsage();
     return -1;
+  }
+  // Any other argument names the source: a file called "--help" is reached
+  // as "./--help".
+  const std::string_view argument = arguments[1];
+  if (argument == "--help") {
+    printUsage();
+    return 0;
+  }
+  if (argument == "--version") {
+    std::cout << "Ligrex " LIGREX_VERSION << std::endl;
+    return 0;
   }
 
   // No exception may end the process: whatever escapes a phase (running out

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "driver/Version.h"
 #include "support/FontBuilder.h"
 #include "support/Process.h"
 #include "support/TempDirectory.h"
@@ -25,6 +26,42 @@ TEST(CommandLine, WrongArgumentCountPrintsUsage) {
     EXPECT_EQ(result.exitStatus, 255);
   }
 }
+
+// "--help" and "--version" are the only options; every other single argument
+// names the source, even when a file of an option's name is there.
+struct OptionCase {
+  const char *name;
+  const char *argument;
+  const char *existingFile;  // written into the directory first, unless null
+  std::string output;
+  int status;
+};
+
+void PrintTo(const OptionCase &c, std::ostream *os) { *os << c.name; }
+
+class Options : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(Options, PrintToStandardOutputWithTheirStatus) {
+  const OptionCase &c = GetParam();
+  TempDirectory directory;
+  if (c.existingFile != nullptr) directory.write(c.existingFile, "#input \"in.ttf\"\n#output \"out.ttf\"\n");
+  ProcessResult result = runLigrex(directory.path(), {c.argument});
+  EXPECT_EQ(result.standardOutput, c.output);
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(result.exitStatus, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Options,
+    testing::Values(
+        OptionCase{"Help", "--help", nullptr, usage, 0},
+        OptionCase{"Version", "--version", nullptr, "Ligrex " LIGREX_VERSION "\n", 0},
+        OptionCase{"HelpBesideAFileNamedHelp", "--help", "--help", usage, 0},
+        OptionCase{"FileNamedHelpReachedThroughItsDirectory", "./--help", "--help",
+                   "Error: Font \"in.ttf\", reading from file: Could not open file.\n", 255},
+        OptionCase{"ShortOptionIsASourceName", "-h", nullptr, "Error: couldn't open file.\nExiting.\n", 255},
+        OptionCase{"OptionsAreCaseSensitive", "--Version", nullptr, "Error: couldn't open file.\nExiting.\n", 255}),
+    [](const testing::TestParamInfo<OptionCase> &info) { return info.param.name; });
 
 TEST(CommandLine, MissingSourceFile) {
   TempDirectory directory;

@@ -1,0 +1,2 @@
+" Layout sources of the Ligrex compiler.
+autocmd BufNewFile,BufRead *.ot setfiletype ligrex

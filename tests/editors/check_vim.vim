@@ -1,0 +1,101 @@
+" Checks the Vim files of the layout language: *.ot files get the filetype
+" ligrex, and chosen tokens get their syntax groups. The environment names
+" the folders of the editor files and the examples:
+"   LIGREX_EDITORS=editors LIGREX_EXAMPLES=examples \
+"     vim -u NONE -i NONE -N -es -S tests/editors/check_vim.vim
+" Prints one line per failure and a count, and exits with 1 after a failure.
+
+execute 'set runtimepath^=' . fnameescape($LIGREX_EDITORS . '/vim')
+filetype on
+syntax on
+let g:examples = $LIGREX_EXAMPLES
+
+let s:passed = 0
+let s:failures = []
+
+function s:Check(condition, message) abort
+  if a:condition
+    let s:passed += 1
+  else
+    call add(s:failures, 'FAILED: ' . a:message)
+  endif
+endfunction
+
+" The syntax group at the first character of a text's occurrence (1 for the
+" first) in the current buffer, or '' where nothing is highlighted.
+function s:GroupAt(text, occurrence) abort
+  call cursor(1, 1)
+  let flags = 'cW'
+  for i in range(a:occurrence)
+    if search('\V' . escape(a:text, '\'), flags) == 0
+      return 'no such text'
+    endif
+    let flags = 'W'
+  endfor
+  return synIDattr(synID(line('.'), col('.'), 1), 'name')
+endfunction
+
+" Each case: source lines, then [text, occurrence, syntax group].
+let s:cases = [
+      \ [['lookup ligatures {', '  sub f i -> fi ;', '}'],
+      \  [['lookup', 1, 'ligrexKeyword'], ['ligatures', 1, 'ligrexLookupName'], ['sub', 1, 'ligrexKeyword'],
+      \   ['f i', 1, ''], ['->', 1, 'ligrexOperator']]],
+      \ [['sub a.sub mark.alt -> .notdef ;'],
+      \  [['a.sub', 1, ''], ['mark.alt', 1, ''], ['.notdef', 1, ''], ['sub', 1, 'ligrexKeyword']]],
+      \ [['feature smallcaps smcp {', '  lookup sc ;', '}', 'script latn {', '  feature smcp ;',
+      \   '  language TRK { feature smcp ; }', '}'],
+      \  [['feature', 1, 'ligrexKeyword'], ['smcp', 1, 'ligrexTag'], ['sc ', 1, 'ligrexLookupName'],
+      \   ['latn', 1, 'ligrexTag'], ['smcp', 2, ''], ['TRK', 1, 'ligrexTag']]],
+      \ [['group @marks [acutecomb gravecomb] mark ;', 'ignore mark except @ marks ;'],
+      \  [['group', 1, 'ligrexKeyword'], ['@marks', 1, 'ligrexGroup'], ['acutecomb', 1, ''],
+      \   ['mark ;', 1, 'ligrexClass'], ['except', 1, 'ligrexKeyword'], ['@ marks', 1, 'ligrexGroup']]],
+      \ [['pos T o -> ,,-80 ;', 'pos A V -> 10,+5,- 60,0 ,,20 ;'],
+      \  [['-80', 1, 'ligrexNumber'], ['10', 1, 'ligrexNumber'], ['+5', 1, 'ligrexNumber'],
+      \   ['- 60', 1, 'ligrexNumber'], ['20', 1, 'ligrexNumber']]],
+      \ [['mark [acutecomb] <-500, 1100> ;', 'base A [acutecomb] <: 700, 1500> ;'],
+      \  [['<-', 1, 'ligrexAnchorDelimiter'], ['-500', 1, 'ligrexNumber'], ['1100', 1, 'ligrexNumber'],
+      \   ['<:', 1, 'ligrexAnchorDelimiter'], ['700', 1, 'ligrexNumber'], ['>', 2, 'ligrexAnchorDelimiter']]],
+      \ [['lookup fj {', '  context (f) i [l j] ;', '  sub 0 dotless ;', '}'],
+      \  [['context', 1, 'ligrexKeyword'], ['0', 1, 'ligrexNumber'], ['dotless', 1, 'ligrexLookupName']]],
+      \ [['#input "Regular.ttf"', '; #output "o.ttf"', '#pragma once', '#input "a\  ', '  b.ttf"', 'sub'],
+      \  [['#input', 1, 'ligrexDirectiveName'], ['"Regular.ttf"', 1, 'ligrexString'],
+      \   ['#output', 1, 'ligrexDirectiveName'], ['#pragma', 1, 'ligrexDirectiveName'], ['once', 1, 'ligrexDirective'],
+      \   ['b.ttf', 1, 'ligrexDirective'], ['sub', 1, 'ligrexKeyword']]],
+      \ [['// lookup x', 'sub a /* b', 'lookup */ c ;/*/ d', '/* #input "x" */'],
+      \  [['lookup', 1, 'ligrexComment'], ['lookup', 2, 'ligrexComment'], ['c ;', 1, ''], ['/ d', 1, 'ligrexComment'],
+      \   [' d', 1, ''], ['#input', 1, 'ligrexComment']]],
+      \ ]
+
+try
+  enew
+  setlocal buftype=nofile
+  for [s:lines, s:expectations] in s:cases
+    silent %delete _
+    call setline(1, s:lines)
+    setlocal filetype=ligrex
+    syntax sync fromstart
+    for [s:text, s:occurrence, s:group] in s:expectations
+      let s:found = s:GroupAt(s:text, s:occurrence)
+      call s:Check(s:found ==# s:group,
+            \ printf('"%s" (%d) in %s is in "%s", expected "%s"', s:text, s:occurrence, string(s:lines), s:found, s:group))
+    endfor
+  endfor
+
+  " Every example is detected by its name and highlights its directives and
+  " its keywords.
+  for s:example in sort(glob(g:examples . '/*.ot', 0, 1))
+    execute 'edit ' . fnameescape(s:example)
+    call s:Check(&filetype ==# 'ligrex', s:example . ' has filetype "' . &filetype . '"')
+    call s:Check(s:GroupAt('#input', 1) ==# 'ligrexDirectiveName', s:example . ': #input is not a directive')
+    call s:Check(s:GroupAt('lookup', 1) =~# '^ligrex\(Keyword\|Comment\)$', s:example . ': lookup is not a keyword')
+  endfor
+  call s:Check(!empty(glob(g:examples . '/*.ot', 0, 1)), 'no example in ' . g:examples)
+catch
+  call add(s:failures, 'FAILED: ' . v:exception . ' at ' . v:throwpoint)
+endtry
+
+call writefile(s:failures + [printf('%d passed, %d failed', s:passed, len(s:failures))], '/dev/stdout')
+if empty(s:failures)
+  qall!
+endif
+cquit!
