@@ -57,6 +57,8 @@ class LayoutTableAssembly {
       : features_(features), featureUsed_(featureUsed), lookups_(lookups), preprocessor_(preprocessor),
         tableName_(tag.text()), featureIndex_(features.size(), -1), lookupUsed_(lookups.size(), 0) {
     for (std::size_t i = 0; i < lookups_.size(); ++i) lookupIndices_[lookups_[i]->name].push_back(i);
+    // The first feature of each name in sorted order is the one reached.
+    for (std::size_t i = 0; i < features_.size(); ++i) featuresByName_.try_emplace(features_[i]->name, i);
   }
 
   util::CountedPointer<TableBlock> lookupList();
@@ -82,6 +84,7 @@ class LayoutTableAssembly {
   // The indices of the lookups of each name, in list order. They may go past
   // the range of LookupCount, which is reported once with the LookupList.
   std::unordered_map<util::String, std::vector<std::size_t>> lookupIndices_;
+  std::unordered_map<util::String, std::size_t> featuresByName_;
   bool lookupListFits_ = true;
 };
 
@@ -178,11 +181,10 @@ void LayoutTableAssembly::reportUnusedLookups() {
 }
 
 int LayoutTableAssembly::featureIndexFor(const util::String &name, const PreprocessorPosition &position) {
-  for (std::size_t i = 0; i < features_.size(); ++i) {
-    if (features_[i]->name == name) {
-      featureUsed_[i] = 1;
-      return featureIndex_[i];
-    }
+  auto found = featuresByName_.find(name);
+  if (found != featuresByName_.end()) {
+    featureUsed_[found->second] = 1;
+    return featureIndex_[found->second];
   }
   preprocessor_.report(position) << "Feature \"" << name << "\" not found." << std::endl;
   return 0;
