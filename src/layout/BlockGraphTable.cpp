@@ -7,6 +7,8 @@
 #include <limits>
 #include <numeric>
 #include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
 #include "sfnt/Exception.h"
 #include "util/OverflowException.h"
@@ -65,54 +67,170 @@ std::vector<TableBlock *> BlockGraphTable::collect() {
   return finished;
 }
 
-util::CountedPointer<OpenType::Block> BlockGraphTable::data() {
-  std::vector<TableBlock *> finished = collect();
-  std::uint32_t count = std::uint32_t(finished.size());
+namespace {
 
-  // The longest chain of links leading to each block. Collection order puts
-  // every block before its children, so one pass in that order, pushing each
-  // block's depth down to its children, settles every depth.
+// The blocks of a table by index, each after the blocks it points to (the
+// order in which collection finishes them), with their links.
+struct IndexGraph {
+  std::vector<const TableBlock *> blocks;
+  // Block i's links are firstLink[i] up to firstLink[i + 1].
+  std::vector<std::uint32_t> firstLink{0};
+  std::vector<std::uint32_t> linkPosition;
+  std::vector<std::uint32_t> linkChild;
+
+  std::uint32_t size() const { return std::uint32_t(blocks.size()); }
+};
+
+// By depth, the longest chain of links leading to a block, and by
+// collection order among blocks of equal depth.
+std::vector<std::uint32_t> orderByDepth(const IndexGraph &graph) {
+  std::uint32_t count = graph.size();
+  // Collection order puts every block before its children, so one pass in
+  // that order, pushing each block's depth down to its children, settles
+  // every depth.
   std::vector<std::uint32_t> depth(count, 0);
   std::uint32_t deepest = 0;
   for (std::uint32_t index = count; index-- > 0;) {
-    for (const TableBlock::Link &link : finished[index]->links()) {
-      std::uint32_t &childDepth = depth[link.child->layoutIndex_];
+    for (std::uint32_t link = graph.firstLink[index]; link < graph.firstLink[index + 1]; ++link) {
+      std::uint32_t &childDepth = depth[graph.linkChild[link]];
       childDepth = std::max(childDepth, depth[index] + 1);
     }
     deepest = std::max(deepest, depth[index]);
   }
-
-  // By depth, keeping collection order among equals: a counting sort.
+  // A counting sort.
   std::vector<std::uint32_t> nextAtDepth(std::size_t(deepest) + 2, 0);
   for (std::uint32_t blockDepth : depth) ++nextAtDepth[blockDepth + 1];
   std::partial_sum(nextAtDepth.begin(), nextAtDepth.end(), nextAtDepth.begin());
-  std::vector<std::uint32_t> layoutOrder(count);
-  for (std::uint32_t index = count; index-- > 0;) layoutOrder[nextAtDepth[depth[index]]++] = index;
+  std::vector<std::uint32_t> order(count);
+  for (std::uint32_t index = count; index-- > 0;) order[nextAtDepth[depth[index]]++] = index;
+  return order;
+}
 
-  std::vector<std::uint32_t> start(count);
+// Every block followed by the blocks only it leads to, in link order: a
+// block is placed as soon as all blocks pointing to it are, the one made
+// ready last first. A subtable and the blocks it alone points to stay
+// together, however large the subtables before it.
+std::vector<std::uint32_t> orderKeepingSubgraphs(const IndexGraph &graph) {
+  std::uint32_t count = graph.size();
+  std::vector<std::uint32_t> waitingFor(count, 0);
+  for (std::uint32_t child : graph.linkChild) ++waitingFor[child];
+  std::vector<std::uint32_t> ready;
+  for (std::uint32_t index = 0; index < count; ++index)
+    if (waitingFor[index] == 0) ready.push_back(index);
+  std::vector<std::uint32_t> order;
+  order.reserve(count);
+  while (!ready.empty()) {
+    std::uint32_t index = ready.back();
+    ready.pop_back();
+    order.push_back(index);
+    for (std::uint32_t link = graph.firstLink[index + 1]; link-- > graph.firstLink[index];)
+      if (--waitingFor[graph.linkChild[link]] == 0) ready.push_back(graph.linkChild[link]);
+  }
+  return order;
+}
+
+// The graph with blocks of equal bytes and equal links made one. Children
+// come before their parents, so a block's children are settled when the
+// block is compared.
+IndexGraph shareIdenticalBlocks(const IndexGraph &graph) {
+  std::uint32_t count = graph.size();
+  std::vector<std::uint32_t> same(count);  // the first block equal to each
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byHash;
+  auto equal = [&](std::uint32_t a, std::uint32_t b) {
+    const TableBlock &x = *graph.blocks[a], &y = *graph.blocks[b];
+    std::uint32_t linkCount = graph.firstLink[a + 1] - graph.firstLink[a];
+    if (x.size() != y.size() || linkCount != graph.firstLink[b + 1] - graph.firstLink[b]) return false;
+    if (x.size() != 0 && std::memcmp(x.bytes(), y.bytes(), x.size()) != 0) return false;
+    for (std::uint32_t k = 0; k < linkCount; ++k) {
+      std::uint32_t i = graph.firstLink[a] + k, j = graph.firstLink[b] + k;
+      if (graph.linkPosition[i] != graph.linkPosition[j] || same[graph.linkChild[i]] != same[graph.linkChild[j]])
+        return false;
+    }
+    return true;
+  };
+  for (std::uint32_t index = 0; index < count; ++index) {
+    const TableBlock &block = *graph.blocks[index];
+    std::uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
+    for (std::uint32_t i = 0; i < block.size(); ++i) mix(block.bytes()[i]);
+    for (std::uint32_t link = graph.firstLink[index]; link < graph.firstLink[index + 1]; ++link) {
+      mix(graph.linkPosition[link]);
+      mix(same[graph.linkChild[link]]);
+    }
+    std::vector<std::uint32_t> &candidates = byHash[hash];
+    auto found = std::find_if(candidates.begin(), candidates.end(),
+                              [&](std::uint32_t candidate) { return equal(candidate, index); });
+    same[index] = found == candidates.end() ? index : *found;
+    if (found == candidates.end()) candidates.push_back(index);
+  }
+
+  // The first blocks of each kind, in their order, which keeps children
+  // before parents.
+  IndexGraph shared;
+  std::vector<std::uint32_t> newIndex(count);
+  for (std::uint32_t index = 0; index < count; ++index) {
+    if (same[index] != index) continue;
+    newIndex[index] = shared.size();
+    shared.blocks.push_back(graph.blocks[index]);
+    for (std::uint32_t link = graph.firstLink[index]; link < graph.firstLink[index + 1]; ++link) {
+      shared.linkPosition.push_back(graph.linkPosition[link]);
+      shared.linkChild.push_back(newIndex[same[graph.linkChild[link]]]);
+    }
+    shared.firstLink.push_back(std::uint32_t(shared.linkChild.size()));
+  }
+  return shared;
+}
+
+// The blocks in the given order, each offset filled in; empty when an
+// offset does not fit in 16 bits.
+util::CountedPointer<OpenType::Block> layOut(const IndexGraph &graph, const std::vector<std::uint32_t> &order) {
+  std::vector<std::uint32_t> start(graph.size());
   std::uint64_t size = 0;
-  for (std::uint32_t index : layoutOrder) {
+  for (std::uint32_t index : order) {
     start[index] = std::uint32_t(size);
-    size += finished[index]->size();
+    size += graph.blocks[index]->size();
     if (size > std::numeric_limits<std::uint32_t>::max()) throw util::overflow_exception();
   }
 
   auto output = util::makeCounted<OpenType::Block>();
   output->resize(std::uint32_t(size));
   std::uint8_t *bytes = output->bytes();
-  for (std::uint32_t index : layoutOrder) {
-    const TableBlock &block = *finished[index];
+  for (std::uint32_t index : order) {
+    const TableBlock &block = *graph.blocks[index];
     if (block.size() != 0) std::memcpy(bytes + start[index], block.bytes(), block.size());
-    for (const TableBlock::Link &link : block.links()) {
-      if (std::uint64_t(link.position) + 2 > block.size())
+    for (std::uint32_t link = graph.firstLink[index]; link < graph.firstLink[index + 1]; ++link) {
+      if (std::uint64_t(graph.linkPosition[link]) + 2 > block.size())
         throw std::logic_error("offset field outside its table block");
-      // Children come later, so the offset is positive.
-      std::uint32_t offset = start[link.child->layoutIndex_] - start[index];
-      if (offset > 0xFFFF) throw OpenType::Exception("Offset overflow in '" + tag_.text() + "' table");
-      std::uint8_t *field = bytes + start[index] + link.position;
+      // Every order places children after their parents, so the offset is
+      // positive.
+      std::uint32_t offset = start[graph.linkChild[link]] - start[index];
+      if (offset > 0xFFFF) return {};
+      std::uint8_t *field = bytes + start[index] + graph.linkPosition[link];
       field[0] = std::uint8_t(offset >> 8);
       field[1] = std::uint8_t(offset);
     }
   }
   return output;
+}
+
+}  // namespace
+
+// The blocks by depth. When an offset does not reach, the layout is made
+// again with equal blocks shared, then with each block's own blocks kept
+// right after it.
+util::CountedPointer<OpenType::Block> BlockGraphTable::data() {
+  IndexGraph graph;
+  for (const TableBlock *block : collect()) {
+    graph.blocks.push_back(block);
+    for (const TableBlock::Link &link : block->links()) {
+      graph.linkPosition.push_back(link.position);
+      graph.linkChild.push_back(link.child->layoutIndex_);
+    }
+    graph.firstLink.push_back(std::uint32_t(graph.linkChild.size()));
+  }
+  if (auto bytes = layOut(graph, orderByDepth(graph))) return bytes;
+  graph = shareIdenticalBlocks(graph);
+  if (auto bytes = layOut(graph, orderByDepth(graph))) return bytes;
+  if (auto bytes = layOut(graph, orderKeepingSubgraphs(graph))) return bytes;
+  throw OpenType::Exception("Offset overflow in '" + tag_.text() + "' table");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -81,16 +82,56 @@ TEST(BlockGraphTable, PlacesEveryBlockOnceAfterAllItsParentsWithOffsetsFromEachP
   for (const Case &test : cases) EXPECT_EQ(hex(laidOut(test.root)), test.expected) << test.graph;
 }
 
-TEST(BlockGraphTable, FailsWhenAnOffsetDoesNotFitSixteenBits) {
-  // The root points to a small block and then to a big one, which comes first.
-  auto rootOverBlockOf = [](std::uint32_t size) {
-    auto big = makeCounted<TableBlock>();
-    big->resize(size);
-    return node("", {node("00AA"), big});
+// A block of the given size, filled with the byte.
+CountedPointer<TableBlock> blockOf(std::uint32_t size, std::uint8_t fill = 0) {
+  auto block = makeCounted<TableBlock>();
+  block->resize(size);
+  std::memset(block->bytes(), fill, size);
+  return block;
+}
+
+TEST(BlockGraphTable, FailsWhenNoLayoutFitsAnOffsetInSixteenBits) {
+  // Whichever of two different blocks of 64 KiB comes second is out of reach.
+  auto root = node("", {blockOf(0x10000, 1), blockOf(0x10000, 2)});
+  EXPECT_EQ(fixture::errorText([&] { laidOut(root, "GPOS"); }), "Offset overflow in 'GPOS' table.");
+}
+
+// When the layout by depth puts a block out of reach of an offset, the
+// table is laid out again: with equal blocks shared, then with each block's
+// own blocks right after it.
+TEST(BlockGraphTable, LaysOutAgainWhenAnOffsetDoesNotReach) {
+  // The root points to a small block and then to a big one, which the
+  // layout by depth puts first; the big one just fits.
+  auto fits = node("", {node("00AA"), blockOf(0xFFFF - 4)});
+  EXPECT_EQ(hex(laidOut(fits).substr(0, 4)), "FFFF 0004");
+  // A little bigger, the small block moves before it.
+  auto tooFar = node("", {node("00AA"), blockOf(0x10000 - 4)});
+  std::string moved = laidOut(tooFar);
+  EXPECT_EQ(hex(moved.substr(0, 6)), "0004 0006 00AA");
+  EXPECT_EQ(moved.size(), 6u + 0x10000 - 4);
+
+  // Four equal blocks of 25,000 bytes become one, which brings the last
+  // child within reach.
+  auto equal = node("", {blockOf(25000, 7), blockOf(25000, 7), blockOf(25000, 7), blockOf(25000, 7), node("00CC")});
+  std::string shared = laidOut(equal);
+  EXPECT_EQ(shared.size(), 10u + 2 + 25000);
+  EXPECT_EQ(hex(shared.substr(0, 12)), "000C 000C 000C 000C 000A 00CC");
+
+  // By depth, the block of the first subtable comes after the two of the
+  // second and out of its reach; kept with their subtables, all are near.
+  auto subtables = node("", {node("0001", {blockOf(35000, 1)}),
+                             node("0002", {blockOf(35000, 2), blockOf(35000, 3)})});
+  std::string kept = laidOut(subtables);
+  ASSERT_EQ(kept.size(), 4u + 4 + 6 + 3 * 35000);
+  auto at = [&](std::size_t offset) {
+    return std::size_t(std::uint8_t(kept[offset])) << 8 | std::uint8_t(kept[offset + 1]);
   };
-  EXPECT_EQ(hex(laidOut(rootOverBlockOf(0xFFFF - 4)).substr(0, 4)), "FFFF 0004");
-  EXPECT_EQ(fixture::errorText([&] { laidOut(rootOverBlockOf(0x10000 - 4), "GPOS"); }),
-            "Offset overflow in 'GPOS' table.");
+  std::size_t first = at(0), second = at(2);
+  EXPECT_EQ(kept[first + 1], 1);
+  EXPECT_EQ(kept[first + at(first + 2)], 1);
+  EXPECT_EQ(kept[second + 1], 2);
+  EXPECT_EQ(kept[second + at(second + 2)], 2);
+  EXPECT_EQ(kept[second + at(second + 4)], 3);
 }
 
 TEST(BlockGraphTable, BlocksOfEqualDepthKeepTheCollectionOrder) {
