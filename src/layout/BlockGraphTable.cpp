@@ -77,6 +77,7 @@ struct IndexGraph {
   std::vector<std::uint32_t> firstLink{0};
   std::vector<std::uint32_t> linkPosition;
   std::vector<std::uint32_t> linkChild;
+  std::vector<std::uint8_t> linkWide;  // 1 for a 32-bit offset
 
   std::uint32_t size() const { return std::uint32_t(blocks.size()); }
 };
@@ -92,6 +93,7 @@ std::vector<std::uint32_t> orderByDepth(const IndexGraph &graph) {
   std::uint32_t deepest = 0;
   for (std::uint32_t index = count; index-- > 0;) {
     for (std::uint32_t link = graph.firstLink[index]; link < graph.firstLink[index + 1]; ++link) {
+      if (graph.linkChild[link] >= count) continue;  // a block of another part
       std::uint32_t &childDepth = depth[graph.linkChild[link]];
       childDepth = std::max(childDepth, depth[index] + 1);
     }
@@ -113,7 +115,8 @@ std::vector<std::uint32_t> orderByDepth(const IndexGraph &graph) {
 std::vector<std::uint32_t> orderKeepingSubgraphs(const IndexGraph &graph) {
   std::uint32_t count = graph.size();
   std::vector<std::uint32_t> waitingFor(count, 0);
-  for (std::uint32_t child : graph.linkChild) ++waitingFor[child];
+  for (std::uint32_t child : graph.linkChild)
+    if (child < count) ++waitingFor[child];  // not a block of another part
   std::vector<std::uint32_t> ready;
   for (std::uint32_t index = 0; index < count; ++index)
     if (waitingFor[index] == 0) ready.push_back(index);
@@ -124,7 +127,8 @@ std::vector<std::uint32_t> orderKeepingSubgraphs(const IndexGraph &graph) {
     ready.pop_back();
     order.push_back(index);
     for (std::uint32_t link = graph.firstLink[index + 1]; link-- > graph.firstLink[index];)
-      if (--waitingFor[graph.linkChild[link]] == 0) ready.push_back(graph.linkChild[link]);
+      if (graph.linkChild[link] < count && --waitingFor[graph.linkChild[link]] == 0)
+        ready.push_back(graph.linkChild[link]);
   }
   return order;
 }
@@ -143,7 +147,8 @@ IndexGraph shareIdenticalBlocks(const IndexGraph &graph) {
     if (x.size() != 0 && std::memcmp(x.bytes(), y.bytes(), x.size()) != 0) return false;
     for (std::uint32_t k = 0; k < linkCount; ++k) {
       std::uint32_t i = graph.firstLink[a] + k, j = graph.firstLink[b] + k;
-      if (graph.linkPosition[i] != graph.linkPosition[j] || same[graph.linkChild[i]] != same[graph.linkChild[j]])
+      if (graph.linkPosition[i] != graph.linkPosition[j] || graph.linkWide[i] != graph.linkWide[j] ||
+          same[graph.linkChild[i]] != same[graph.linkChild[j]])
         return false;
     }
     return true;
@@ -154,7 +159,7 @@ IndexGraph shareIdenticalBlocks(const IndexGraph &graph) {
     auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
     for (std::uint32_t i = 0; i < block.size(); ++i) mix(block.bytes()[i]);
     for (std::uint32_t link = graph.firstLink[index]; link < graph.firstLink[index + 1]; ++link) {
-      mix(graph.linkPosition[link]);
+      mix(graph.linkPosition[link] << 1 | graph.linkWide[link]);
       mix(same[graph.linkChild[link]]);
     }
     std::vector<std::uint32_t> &candidates = byHash[hash];
@@ -175,10 +180,129 @@ IndexGraph shareIdenticalBlocks(const IndexGraph &graph) {
     for (std::uint32_t link = graph.firstLink[index]; link < graph.firstLink[index + 1]; ++link) {
       shared.linkPosition.push_back(graph.linkPosition[link]);
       shared.linkChild.push_back(newIndex[same[graph.linkChild[link]]]);
+      shared.linkWide.push_back(graph.linkWide[link]);
     }
     shared.firstLink.push_back(std::uint32_t(shared.linkChild.size()));
   }
   return shared;
+}
+
+// Whether shaping engines check the table within their budget. HarfBuzz
+// checks a table within about eight bytes per byte of the table, and checks
+// a shared block again on every path that reaches it; a graph whose paths
+// hold more than half that budget is not used.
+bool withinSanitizerBudget(const IndexGraph &graph) {
+  constexpr std::uint64_t saturation = std::uint64_t(1) << 60;
+  std::uint32_t count = graph.size();
+  std::vector<std::uint64_t> reached(count);  // the bytes of every path down from the block
+  std::vector<std::uint8_t> hasParent(count, 0);
+  std::uint64_t size = 0;
+  for (std::uint32_t index = 0; index < count; ++index) {
+    std::uint64_t bytes = graph.blocks[index]->size();
+    size += bytes;
+    for (std::uint32_t link = graph.firstLink[index]; link < graph.firstLink[index + 1]; ++link) {
+      hasParent[graph.linkChild[link]] = 1;
+      bytes = std::min(bytes + reached[graph.linkChild[link]], saturation);
+    }
+    reached[index] = bytes;
+  }
+  std::uint64_t paths = 0;
+  for (std::uint32_t index = 0; index < count; ++index)
+    if (!hasParent[index]) paths = std::min(paths + reached[index], saturation);
+  return paths <= 4 * size;
+}
+
+// The graph cut at its 32-bit offsets into parts: first the blocks the roots
+// reach by 16-bit offsets, then, for each block a 32-bit offset points to,
+// the blocks it reaches by 16-bit offsets. Each part has copies of its own of
+// the blocks it shares with another part and is laid out whole, in the order
+// given by the ordering, before the parts its 32-bit offsets point to; so a
+// 16-bit offset never has to cross another part.
+struct PartedGraph {
+  IndexGraph graph;
+  std::vector<std::uint32_t> order;
+};
+
+template <class Ordering>
+PartedGraph cutAtWideLinks(const IndexGraph &graph, Ordering ordering) {
+  std::uint32_t count = graph.size();
+  constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::uint32_t> hasParent(count, 0);
+  for (std::uint32_t child : graph.linkChild) hasParent[child] = 1;
+  std::vector<std::vector<std::uint32_t>> partRoots(1);
+  for (std::uint32_t index = count; index-- > 0;)
+    if (!hasParent[index]) partRoots[0].push_back(index);
+  std::vector<std::uint32_t> partOfTarget(count, none);
+  std::vector<std::uint32_t> partStart;  // where each part's first root lands
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> wideLinks;  // link and the part it points to
+
+  PartedGraph parted;
+  std::vector<std::uint32_t> visitedInPart(count, none), local(count);
+  struct Frame {
+    std::uint32_t index;
+    std::uint32_t nextLink;
+  };
+  std::vector<Frame> stack;
+  for (std::uint32_t part = 0; part < partRoots.size(); ++part) {
+    // The part on its own, its blocks numbered after their children.
+    IndexGraph piece;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pieceWideLinks;
+    std::uint32_t firstRoot = none;
+    for (std::uint32_t root : partRoots[part]) {
+      if (visitedInPart[root] == part) continue;
+      visitedInPart[root] = part;
+      stack.push_back({root, graph.firstLink[root]});
+      while (!stack.empty()) {
+        Frame &frame = stack.back();
+        if (frame.nextLink < graph.firstLink[frame.index + 1]) {
+          std::uint32_t link = frame.nextLink++;
+          std::uint32_t child = graph.linkChild[link];
+          if (graph.linkWide[link] || visitedInPart[child] == part) continue;
+          visitedInPart[child] = part;
+          stack.push_back({child, graph.firstLink[child]});
+          continue;
+        }
+        std::uint32_t index = frame.index;
+        stack.pop_back();
+        local[index] = piece.size();
+        piece.blocks.push_back(graph.blocks[index]);
+        for (std::uint32_t link = graph.firstLink[index]; link < graph.firstLink[index + 1]; ++link) {
+          std::uint32_t child = graph.linkChild[link];
+          piece.linkPosition.push_back(graph.linkPosition[link]);
+          piece.linkWide.push_back(graph.linkWide[link]);
+          if (graph.linkWide[link]) {
+            if (partOfTarget[child] == none) {
+              partOfTarget[child] = std::uint32_t(partRoots.size());
+              partRoots.push_back({child});
+            }
+            pieceWideLinks.emplace_back(std::uint32_t(piece.linkChild.size()), partOfTarget[child]);
+            piece.linkChild.push_back(none);  // filled in once that part is placed
+          } else {
+            piece.linkChild.push_back(local[child]);
+          }
+        }
+        piece.firstLink.push_back(std::uint32_t(piece.linkChild.size()));
+      }
+      if (firstRoot == none) firstRoot = local[root];
+    }
+
+    std::uint32_t base = parted.graph.size();
+    std::uint32_t linkBase = std::uint32_t(parted.graph.linkChild.size());
+    partStart.push_back(base + firstRoot);
+    for (std::uint32_t index = 0; index < piece.size(); ++index) {
+      parted.graph.blocks.push_back(piece.blocks[index]);
+      for (std::uint32_t link = piece.firstLink[index]; link < piece.firstLink[index + 1]; ++link) {
+        parted.graph.linkPosition.push_back(piece.linkPosition[link]);
+        parted.graph.linkWide.push_back(piece.linkWide[link]);
+        parted.graph.linkChild.push_back(piece.linkWide[link] ? none : piece.linkChild[link] + base);
+      }
+      parted.graph.firstLink.push_back(std::uint32_t(parted.graph.linkChild.size()));
+    }
+    for (auto [link, target] : pieceWideLinks) wideLinks.emplace_back(linkBase + link, target);
+    for (std::uint32_t index : ordering(piece)) parted.order.push_back(base + index);
+  }
+  for (auto [link, target] : wideLinks) parted.graph.linkChild[link] = partStart[target];
+  return parted;
 }
 
 // The blocks in the given order, each offset filled in; empty when an
@@ -199,13 +323,18 @@ util::CountedPointer<OpenType::Block> layOut(const IndexGraph &graph, const std:
     const TableBlock &block = *graph.blocks[index];
     if (block.size() != 0) std::memcpy(bytes + start[index], block.bytes(), block.size());
     for (std::uint32_t link = graph.firstLink[index]; link < graph.firstLink[index + 1]; ++link) {
-      if (std::uint64_t(graph.linkPosition[link]) + 2 > block.size())
+      bool wide = graph.linkWide[link] != 0;
+      if (std::uint64_t(graph.linkPosition[link]) + (wide ? 4 : 2) > block.size())
         throw std::logic_error("offset field outside its table block");
       // Every order places children after their parents, so the offset is
       // positive.
       std::uint32_t offset = start[graph.linkChild[link]] - start[index];
-      if (offset > 0xFFFF) return {};
+      if (!wide && offset > 0xFFFF) return {};
       std::uint8_t *field = bytes + start[index] + graph.linkPosition[link];
+      if (wide) {
+        *field++ = std::uint8_t(offset >> 24);
+        *field++ = std::uint8_t(offset >> 16);
+      }
       field[0] = std::uint8_t(offset >> 8);
       field[1] = std::uint8_t(offset);
     }
@@ -216,21 +345,43 @@ util::CountedPointer<OpenType::Block> layOut(const IndexGraph &graph, const std:
 }  // namespace
 
 // The blocks by depth. When an offset does not reach, the layout is made
-// again with equal blocks shared, then with each block's own blocks kept
-// right after it.
-util::CountedPointer<OpenType::Block> BlockGraphTable::data() {
+// again with equal blocks shared (as far as shaping engines' checks allow),
+// then with each block's own blocks kept right after it, then, for the
+// blocks behind 32-bit offsets, part by part.
+util::CountedPointer<OpenType::Block> BlockGraphTable::layOutFitting() {
   IndexGraph graph;
   for (const TableBlock *block : collect()) {
     graph.blocks.push_back(block);
     for (const TableBlock::Link &link : block->links()) {
       graph.linkPosition.push_back(link.position);
       graph.linkChild.push_back(link.child->layoutIndex_);
+      graph.linkWide.push_back(link.wide);
     }
     graph.firstLink.push_back(std::uint32_t(graph.linkChild.size()));
   }
   if (auto bytes = layOut(graph, orderByDepth(graph))) return bytes;
-  graph = shareIdenticalBlocks(graph);
-  if (auto bytes = layOut(graph, orderByDepth(graph))) return bytes;
+  if (IndexGraph shared = shareIdenticalBlocks(graph); withinSanitizerBudget(shared)) {
+    graph = std::move(shared);
+    if (auto bytes = layOut(graph, orderByDepth(graph))) return bytes;
+  }
   if (auto bytes = layOut(graph, orderKeepingSubgraphs(graph))) return bytes;
-  throw OpenType::Exception("Offset overflow in '" + tag_.text() + "' table");
+  // Blocks behind 32-bit offsets (the subtables of extension lookups) can
+  // lie anywhere: each such block and its own blocks are placed together.
+  if (std::find(graph.linkWide.begin(), graph.linkWide.end(), 1) != graph.linkWide.end()) {
+    PartedGraph parted = cutAtWideLinks(graph, orderByDepth);
+    if (auto bytes = layOut(parted.graph, parted.order)) return bytes;
+    parted = cutAtWideLinks(graph, orderKeepingSubgraphs);
+    if (auto bytes = layOut(parted.graph, parted.order)) return bytes;
+  }
+  return {};
+}
+
+bool BlockGraphTable::fits() {
+  if (!laidOut_) laidOut_ = layOutFitting();
+  return bool(laidOut_);
+}
+
+util::CountedPointer<OpenType::Block> BlockGraphTable::data() {
+  if (!fits()) throw OpenType::Exception("Offset overflow in '" + tag_.text() + "' table");
+  return laidOut_;
 }

@@ -7,10 +7,11 @@
 #include "sfnt/Tag.h"
 #include "util/CountedPointer.h"
 
-// A layout table built as a graph of blocks joined by 16-bit offsets. The
-// graph is laid out when the table's bytes are asked for: every block once,
-// each after all blocks that point to it, blocks of equal depth in the order
-// they were collected. Collection walks depth-first from each added block in
+// A layout table built as a graph of blocks joined by 16-bit offsets (and
+// 32-bit ones, for extension subtables). The graph is laid out once, when
+// the table's bytes are first asked for: every block once, each after all
+// blocks that point to it, blocks of equal depth in the order they were
+// collected; when an offset does not reach, other layouts are tried. Collection walks depth-first from each added block in
 // turn, following links in order; collection order is the reverse of the
 // order in which the walk finishes blocks, so a block comes before every
 // block it points to.
@@ -22,13 +23,18 @@ class BlockGraphTable : public OpenType::Table {
   // change any more.
   void addBlock(util::CountedPointer<TableBlock> block);
 
-  // Fails when an offset does not fit in 16 bits.
+  // Whether some layout gives every offset a value that fits its field;
+  // the layout is kept for data.
+  bool fits();
+  // Fails when no layout fits every offset in its field.
   util::CountedPointer<OpenType::Block> data() override;
   OpenType::Tag tag() const override { return tag_; }
 
  private:
   std::vector<TableBlock *> collect();
+  util::CountedPointer<OpenType::Block> layOutFitting();
 
   OpenType::Tag tag_;
   std::vector<util::CountedPointer<TableBlock>> roots_;
+  util::CountedPointer<OpenType::Block> laidOut_;
 };

@@ -61,14 +61,16 @@ class LayoutTableAssembly {
     for (std::size_t i = 0; i < features_.size(); ++i) featuresByName_.try_emplace(features_[i]->name, i);
   }
 
-  util::CountedPointer<TableBlock> lookupList();
+  // With an extension lookup type, every lookup is written as an extension
+  // lookup of that type.
+  util::CountedPointer<TableBlock> lookupList(int extensionType = 0);
   util::CountedPointer<TableBlock> featureList();
   void reportUnusedLookups();
   util::CountedPointer<TableBlock> scriptList(const std::vector<util::CountedPointer<Script>> &scripts);
   std::vector<std::uint8_t> &lookupUsed() { return lookupUsed_; }
 
  private:
-  util::CountedPointer<TableBlock> lookupTable(const Lookup &lookup);
+  util::CountedPointer<TableBlock> lookupTable(const Lookup &lookup, int extensionType);
   util::CountedPointer<TableBlock> featureTable(Feature &feature);
   util::CountedPointer<TableBlock> scriptTable(const Script &script);
   util::CountedPointer<TableBlock> langSysTable(const LanguageSystem &system);
@@ -90,20 +92,32 @@ class LayoutTableAssembly {
 
 // A lookup with more subtables than SubTableCount holds is reported and gets
 // no table.
-util::CountedPointer<TableBlock> LayoutTableAssembly::lookupTable(const Lookup &lookup) {
+util::CountedPointer<TableBlock> LayoutTableAssembly::lookupTable(const Lookup &lookup, int extensionType) {
   if (!countFits(lookup.subtables.size(), "subtables in one lookup", preprocessor_, lookup.position)) return {};
   auto table = util::makeCounted<TableBlock>();
   OffsetWriter writer(table);
-  writer.writeUInt16(std::uint16_t(lookup.type));             // LookupType
-  writer.writeUInt16(lookup.flags);                           // LookupFlag
-  writer.writeUInt16(std::uint16_t(lookup.subtables.size()));  // SubTableCount
-  for (const auto &subtable : lookup.subtables) writer.writeOffset(subtable);
+  writer.writeUInt16(std::uint16_t(extensionType ? extensionType : lookup.type));  // LookupType
+  writer.writeUInt16(lookup.flags);                                                 // LookupFlag
+  writer.writeUInt16(std::uint16_t(lookup.subtables.size()));                       // SubTableCount
+  for (const auto &subtable : lookup.subtables) {
+    if (!extensionType) {
+      writer.writeOffset(subtable);
+      continue;
+    }
+    // ExtensionSubstFormat1 or ExtensionPosFormat1
+    auto extension = util::makeCounted<TableBlock>();
+    OffsetWriter extensionWriter(extension);
+    extensionWriter.writeUInt16(1);                               // format
+    extensionWriter.writeUInt16(std::uint16_t(lookup.type));      // extensionLookupType
+    extensionWriter.writeOffset32(subtable);                      // extensionOffset
+    writer.writeOffset(extension);
+  }
   return table;
 }
 
 // More lookups than LookupCount holds are reported at the first one past it;
 // the list is left empty then, and the features get no tables.
-util::CountedPointer<TableBlock> LayoutTableAssembly::lookupList() {
+util::CountedPointer<TableBlock> LayoutTableAssembly::lookupList(int extensionType) {
   auto list = util::makeCounted<TableBlock>();
   OffsetWriter writer(list);
   lookupListFits_ = lookups_.size() <= maximumCount ||
@@ -114,7 +128,7 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::lookupList() {
     return list;
   }
   writer.writeUInt16(std::uint16_t(lookups_.size()));  // LookupCount
-  for (const auto &lookup : lookups_) writer.writeOffset(lookupTable(*lookup));
+  for (const auto &lookup : lookups_) writer.writeOffset(lookupTable(*lookup, extensionType));
   return list;
 }
 
@@ -255,16 +269,23 @@ util::CountedPointer<BlockGraphTable> assembleLayoutTable(
   assembly.reportUnusedLookups();
   auto scriptList = assembly.scriptList(scripts);
 
-  auto header = util::makeCounted<TableBlock>();
-  OffsetWriter writer(header);
-  writer.writeUInt32(0x00010000);  // Version
-  writer.writeOffset(scriptList);
-  writer.writeOffset(featureList);
-  writer.writeOffset(lookupList);
-
-  auto table = util::makeCounted<BlockGraphTable>(&font, tag);
-  table->addBlock(header);
-  return table;
+  auto tableOf = [&](util::CountedPointer<TableBlock> lookups) {
+    auto header = util::makeCounted<TableBlock>();
+    OffsetWriter writer(header);
+    writer.writeUInt32(0x00010000);  // Version
+    writer.writeOffset(scriptList);
+    writer.writeOffset(featureList);
+    writer.writeOffset(lookups);  // LookupList
+    auto table = util::makeCounted<BlockGraphTable>(&font, tag);
+    table->addBlock(header);
+    return table;
+  };
+  auto table = tableOf(lookupList);
+  if (table->fits()) return table;
+  // Where offsets do not reach, every lookup becomes an extension lookup,
+  // whose subtables, behind 32-bit offsets, may lie anywhere in the table.
+  int extensionType = tableKind == SubstitutionLookup ? 7 : 9;
+  return tableOf(assembly.lookupList(extensionType));
 }
 
 void reportLookupsNotFound(Feature &feature, Preprocessor &preprocessor) {

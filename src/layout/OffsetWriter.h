@@ -35,4 +35,9 @@ class OffsetWriter : public OpenType::BlockWriter {
     if (child) static_cast<TableBlock &>(*block_).addLink(position_, std::move(child));
     writeUInt16(0);
   }
+  // The same for a 32-bit offset field (Offset32).
+  void writeOffset32(util::CountedPointer<TableBlock> child) {
+    if (child) static_cast<TableBlock &>(*block_).addLink(position_, std::move(child), true);
+    writeUInt32(0);
+  }
 };

@@ -19,6 +19,7 @@ class TableBlock : public OpenType::Block {
   struct Link {
     std::uint32_t position;  // of the offset field within this block
     util::CountedPointer<TableBlock> child;
+    bool wide = false;  // a 32-bit offset field rather than a 16-bit one
   };
 
   TableBlock() noexcept : links_(inlineLinks_) {}
@@ -26,9 +27,9 @@ class TableBlock : public OpenType::Block {
 
   std::span<const Link> links() const noexcept { return {links_, linkCount_}; }
   // The block's bytes must hold the field by the time it is laid out.
-  void addLink(std::uint32_t position, util::CountedPointer<TableBlock> child) {
+  void addLink(std::uint32_t position, util::CountedPointer<TableBlock> child, bool wide = false) {
     if (linkCount_ == linkCapacity_) growLinks();
-    new (links_ + linkCount_) Link{position, std::move(child)};
+    new (links_ + linkCount_) Link{position, std::move(child), wide};
     ++linkCount_;
   }
 

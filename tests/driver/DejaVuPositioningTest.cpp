@@ -337,6 +337,48 @@ TEST(DejaVuKerning, SixteenThousandPairsInOneLookupFitTheirOffsets) {
   EXPECT_EQ(shaped.standardOutput, "[uni0463=0+1317|uni049F=1+1237]\n") << shaped.standardError;
 }
 
+// Four lookups of 13,000 pairs each fit one by one but not together: they
+// become extension lookups, each subtable lying with its own blocks.
+TEST(DejaVuKerning, LookupsThatDoNotFitTogetherBecomeExtensionLookups) {
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
+  std::string source;
+  char rule[64];
+  for (int lookup = 0; lookup < 4; ++lookup) {
+    source += "lookup kerning" + std::to_string(lookup) + " {\n";
+    for (int first = 0; first < 100; ++first)
+      for (int second = 0; second < 130; ++second) {
+        std::snprintf(rule, sizeof rule, "pos uni%04X uni%04X -> ,,%d ;\n", 0x400 + first, 0x480 + second,
+                      -1 - lookup);
+        source += rule;
+      }
+    source += "}\n";
+  }
+  source += "feature kern kern { lookup kerning0 ; lookup kerning1 ; lookup kerning2 ; lookup kerning3 ; }\n"
+            "script cyrl { feature kern ; }\n";
+  TempDirectory directory;
+  compileCleanly(directory, source);
+  if (HasFatalFailure()) return;
+  // uni0463 before uni04FF, the last pair of each lookup: 1376 - 1 - 2 - 3 - 4.
+  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
+  ProcessResult shaped = shapeText(directory, "", "\xD1\xA3\xD3\xBF");
+  EXPECT_EQ(shaped.standardOutput.substr(0, 19), "[uni0463=0+1366|uni") << shaped.standardError;
+  // The LookupType of each Lookup, then the extensionLookupType of its
+  // first subtable, read from the bytes: fontTools reads through extension
+  // subtables.
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
+  ProcessResult types = runProcess(
+      directory.path(),
+      {realfonts::python, "-c",
+       "import struct\nfrom fontTools.ttLib import TTFont\n"
+       "data = TTFont('out.ttf').reader['GPOS']\n"
+       "u16 = lambda at: struct.unpack('>H', data[at:at + 2])[0]\n"
+       "lookups = u16(8)\n"
+       "for i in range(u16(lookups)):\n"
+       "    lookup = lookups + u16(lookups + 2 + 2 * i)\n"
+       "    print('%d:%d' % (u16(lookup), u16(lookup + u16(lookup + 6) + 2)), end=' ')\n"});
+  EXPECT_EQ(types.standardOutput, "9:2 9:2 9:2 9:2 ") << types.standardError;
+}
+
 TEST(DejaVuKerning, FiftyThousandPairsInOneLookupOverflowAnOffsetAndWriteNoFont) {
   LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
   TempDirectory directory;

@@ -134,6 +134,36 @@ TEST(BlockGraphTable, LaysOutAgainWhenAnOffsetDoesNotReach) {
   EXPECT_EQ(kept[second + at(second + 4)], 3);
 }
 
+// Behind a 32-bit offset, a block and its own blocks are laid out together
+// after the blocks reached by 16-bit offsets, each with copies of its own of
+// the blocks it shares: two extension subtables, each with a block of 70,000
+// bytes, which in any other layout lies between the other subtable and its
+// blocks.
+TEST(BlockGraphTable, BlocksBehindThirtyTwoBitOffsetsAreLaidOutWithTheirOwnBlocks) {
+  auto shared = node("0C0C");
+  auto extension = [&](std::uint8_t fill) {
+    auto subtable = node(fill == 1 ? "0001" : "0002", {shared, blockOf(70000, fill)});
+    auto wrapper = makeCounted<TableBlock>();
+    OffsetWriter writer(wrapper);
+    writer.writeUInt16(1);
+    writer.writeOffset32(subtable);
+    return wrapper;
+  };
+  auto root = node("", {extension(1), extension(2)});
+  std::string laid = laidOut(root);
+  // The root, both wrappers, then each subtable with its own copy of the
+  // shared block and its big block.
+  ASSERT_EQ(laid.size(), 4u + 2 * 6 + 2 * (6 + 2 + 70000));
+  auto u16 = [&](std::size_t at) { return std::uint32_t(std::uint8_t(laid[at])) << 8 | std::uint8_t(laid[at + 1]); };
+  for (std::uint32_t k = 0; k < 2; ++k) {
+    std::size_t wrapper = u16(2 * k);
+    std::size_t subtable = wrapper + (u16(wrapper + 2) << 16 | u16(wrapper + 4));
+    EXPECT_EQ(u16(subtable), k + 1);
+    EXPECT_EQ(u16(subtable + u16(subtable + 2)), 0x0C0Cu);
+    EXPECT_EQ(std::uint8_t(laid[subtable + u16(subtable + 4)]), k + 1);
+  }
+}
+
 TEST(BlockGraphTable, BlocksOfEqualDepthKeepTheCollectionOrder) {
   // Collection puts the leaves in reverse link order, and so does the layout.
   constexpr int leafCount = 40;
