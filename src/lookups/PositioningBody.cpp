@@ -1,6 +1,7 @@
 #include "lookups/PositioningBody.h"
 
 #include <algorithm>
+#include <bit>
 #include <ostream>
 #include <span>
 #include <vector>
@@ -124,7 +125,30 @@ void compilePairAdjustments(const Rules &rules, Preprocessor &preprocessor, Open
   }
   pairs.resize(kept);
   if (pairs.empty()) return;
-  lookup.subtables.push_back(writePairPosFormat1(pairs, pairs.front().value1.format, pairs.front().value2.format));
+
+  // A subtable and its PairSets must lie within reach of its 16-bit offsets:
+  // pairs too many for one subtable go into several, each for a range of
+  // first glyphs, which shape as one.
+  std::uint16_t valueFormat1 = pairs.front().value1.format, valueFormat2 = pairs.front().value2.format;
+  std::size_t recordSize = 2 + 2 * std::size_t(std::popcount(valueFormat1) + std::popcount(valueFormat2));
+  constexpr std::size_t reach = 0xFFFF;
+  std::size_t start = 0, size = 10 + 4;  // the subtable's and the Coverage's headers
+  for (std::size_t group = 0; group < pairs.size();) {
+    std::size_t end = group;
+    while (end < pairs.size() && pairs[end].firstGlyph == pairs[group].firstGlyph) ++end;
+    // Its PairSet, its offset and its Coverage entry.
+    std::size_t groupSize = 2 + (end - group) * recordSize + 2 + 2;
+    if (group > start && size + groupSize > reach) {
+      lookup.subtables.push_back(writePairPosFormat1(std::span(pairs).subspan(start, group - start), valueFormat1,
+                                                     valueFormat2));
+      start = group;
+      size = 10 + 4;
+    }
+    size += groupSize;
+    group = end;
+  }
+  lookup.subtables.push_back(
+      writePairPosFormat1(std::span(pairs).subspan(start), valueFormat1, valueFormat2));
 }
 
 bool sameFormats(const std::vector<ValueRecord> &a, const std::vector<ValueRecord> &b) {

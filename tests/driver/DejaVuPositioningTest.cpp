@@ -379,16 +379,34 @@ TEST(DejaVuKerning, LookupsThatDoNotFitTogetherBecomeExtensionLookups) {
   EXPECT_EQ(types.standardOutput, "9:2 9:2 9:2 9:2 ") << types.standardError;
 }
 
-TEST(DejaVuKerning, FiftyThousandPairsInOneLookupOverflowAnOffsetAndWriteNoFont) {
+// 50,000 pairs are too many for one subtable: they go into several, each for
+// a range of first glyphs, in an extension lookup.
+TEST(DejaVuKerning, FiftyThousandPairsInOneLookupAreSplitByFirstGlyphs) {
   LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
   TempDirectory directory;
-  writeDejaVuSource(directory, cyrillicKerning(200, 250));
-  ProcessResult result = runLigrex(directory.path(), {"s.ot"});
-  EXPECT_EQ(result.standardOutput, std::string("s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n") +
-                                       "Error: Font \"" + realfonts::dejaVuSans +
-                                       "\", writing tables to file \"out.ttf\": Offset overflow in 'GPOS' table.\n");
-  EXPECT_EQ(result.exitStatus, 255);
-  EXPECT_EQ(directory.entries(), std::vector<std::string>{"s.ot"});
+  compileCleanly(directory, cyrillicKerning(200, 250));
+  if (HasFatalFailure()) return;
+  // The first pair and the last: uni0400 before uni0400 takes -1, uni04C7
+  // before uni04F9 -(1 + (199 + 249) % 100).
+  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
+  for (const auto &[text, adjustment] : {std::pair{"\xD0\x80\xD0\x80", 1}, std::pair{"\xD3\x87\xD3\xB9", 49}}) {
+    auto advance = [&](const char *options) {
+      std::string shaped = shapeText(directory, options, text).standardOutput;
+      return std::stoi(shaped.substr(shaped.find('+') + 1));
+    };
+    EXPECT_EQ(advance("--features=-kern") - advance(""), adjustment) << text;
+  }
+  // One extension lookup of several pair adjustment subtables.
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
+  ProcessResult lookups = runProcess(
+      directory.path(),
+      {realfonts::python, "-c",
+       "import struct\nfrom fontTools.ttLib import TTFont\n"
+       "data = TTFont('out.ttf').reader['GPOS']\n"
+       "u16 = lambda at: struct.unpack('>H', data[at:at + 2])[0]\n"
+       "lookup = u16(8) + u16(u16(8) + 2)\n"
+       "print(u16(lookup), u16(lookup + 4) > 1, u16(lookup + u16(lookup + 6) + 2))\n"});
+  EXPECT_EQ(lookups.standardOutput, "9 True 2\n") << lookups.standardError;
 }
 
 }  // namespace
