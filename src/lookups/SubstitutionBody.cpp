@@ -229,7 +229,28 @@ void compileLigatures(RuleList &rules, Preprocessor &preprocessor, Lookup &looku
     std::span<const GlyphId> components = rules.from(rule);
     ligatures.push_back({components[0], components.subspan(1), rules.to(rule)[0]});
   }
-  lookup.subtables.push_back(writeLigatureSubst(ligatures));
+
+  // A subtable, its LigatureSets and their Ligatures must lie within reach
+  // of 16-bit offsets: ligatures too many for one subtable go into several,
+  // each for a range of first glyphs, which substitute as one.
+  constexpr std::size_t reach = 0xFFFF;
+  std::span<const Ligature> all(ligatures);
+  std::size_t start = 0, size = 6 + 4;  // the subtable's and the Coverage's headers
+  for (std::size_t set = 0; set < all.size();) {
+    std::size_t end = set;
+    // The LigatureSet with its offset and Coverage entry, and its Ligatures.
+    std::size_t setSize = 2 + 2 + 2;
+    for (; end < all.size() && all[end].firstGlyph == all[set].firstGlyph; ++end)
+      setSize += 2 + 4 + 2 * all[end].remainingComponents.size();
+    if (set > start && size + setSize > reach) {
+      lookup.subtables.push_back(writeLigatureSubst(all.subspan(start, set - start)));
+      start = set;
+      size = 6 + 4;
+    }
+    size += setSize;
+    set = end;
+  }
+  lookup.subtables.push_back(writeLigatureSubst(all.subspan(start)));
 }
 
 }  // namespace

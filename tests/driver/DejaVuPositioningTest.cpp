@@ -409,4 +409,26 @@ TEST(DejaVuKerning, FiftyThousandPairsInOneLookupAreSplitByFirstGlyphs) {
   EXPECT_EQ(lookups.standardOutput, "9 True 2\n") << lookups.standardError;
 }
 
+// 50,000 ligatures of two Cyrillic letters each, too many for one
+// subtable: they go into several, each for a range of first glyphs.
+TEST(DejaVuLigatures, FiftyThousandLigaturesInOneLookupAreSplitByFirstGlyphs) {
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
+  std::string source = "lookup ligatures {\n";
+  char rule[64];
+  for (int first = 0; first < 200; ++first)
+    for (int second = 0; second < 250; ++second) {
+      std::snprintf(rule, sizeof rule, "sub uni%04X uni%04X -> %c ;\n", 0x400 + first, 0x400 + second,
+                    'A' + (first + second) % 26);
+      source += rule;
+    }
+  source += "}\nfeature liga liga { lookup ligatures ; }\nscript cyrl { feature liga ; }\n";
+  TempDirectory directory;
+  compileCleanly(directory, source);
+  if (HasFatalFailure()) return;
+  // The first ligature and the last: (0 + 0) % 26 gives A, (199 + 249) % 26 G.
+  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
+  EXPECT_EQ(shapeText(directory, "--no-positions", "\xD0\x80\xD0\x80").standardOutput, "[A=0]\n");
+  EXPECT_EQ(shapeText(directory, "--no-positions", "\xD3\x87\xD3\xB9").standardOutput, "[G=0]\n");
+}
+
 }  // namespace
