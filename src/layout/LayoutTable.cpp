@@ -64,6 +64,9 @@ class LayoutTableAssembly {
   // With an extension lookup type, every lookup is written as an extension
   // lookup of that type.
   util::CountedPointer<TableBlock> lookupList(int extensionType = 0);
+  // Reports the lookups that do not fit their offsets even alone, as
+  // extension lookups of that type.
+  void reportLookupsThatDoNotFit(int extensionType, OpenType::Font &font, OpenType::Tag tag);
   util::CountedPointer<TableBlock> featureList();
   void reportUnusedLookups();
   util::CountedPointer<TableBlock> scriptList(const std::vector<util::CountedPointer<Script>> &scripts);
@@ -90,10 +93,13 @@ class LayoutTableAssembly {
   bool lookupListFits_ = true;
 };
 
-// A lookup with more subtables than SubTableCount holds is reported and gets
-// no table.
+// A lookup with more subtables than SubTableCount holds is reported (when
+// the LookupList is first written) and gets no table.
 util::CountedPointer<TableBlock> LayoutTableAssembly::lookupTable(const Lookup &lookup, int extensionType) {
-  if (!countFits(lookup.subtables.size(), "subtables in one lookup", preprocessor_, lookup.position)) return {};
+  if (lookup.subtables.size() > maximumCount) {
+    if (!extensionType) countFits(lookup.subtables.size(), "subtables in one lookup", preprocessor_, lookup.position);
+    return {};
+  }
   auto table = util::makeCounted<TableBlock>();
   OffsetWriter writer(table);
   writer.writeUInt16(std::uint16_t(extensionType ? extensionType : lookup.type));  // LookupType
@@ -121,8 +127,8 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::lookupList(int extensionTy
   auto list = util::makeCounted<TableBlock>();
   OffsetWriter writer(list);
   lookupListFits_ = lookups_.size() <= maximumCount ||
-                    countFits(lookups_.size(), ("lookups in " + tableName_).view(), preprocessor_,
-                              lookups_[maximumCount]->position);
+                    (extensionType == 0 && countFits(lookups_.size(), ("lookups in " + tableName_).view(),
+                                                     preprocessor_, lookups_[maximumCount]->position));
   if (!lookupListFits_) {
     writer.writeUInt16(0);  // LookupCount
     return list;
@@ -130,6 +136,22 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::lookupList(int extensionTy
   writer.writeUInt16(std::uint16_t(lookups_.size()));  // LookupCount
   for (const auto &lookup : lookups_) writer.writeOffset(lookupTable(*lookup, extensionType));
   return list;
+}
+
+void LayoutTableAssembly::reportLookupsThatDoNotFit(int extensionType, OpenType::Font &font, OpenType::Tag tag) {
+  for (const auto &lookup : lookups_) {
+    auto table = lookupTable(*lookup, extensionType);
+    if (!table) continue;
+    auto list = util::makeCounted<TableBlock>();
+    OffsetWriter writer(list);
+    writer.writeUInt16(1);  // LookupCount
+    writer.writeOffset(table);
+    BlockGraphTable alone(&font, tag);
+    alone.addBlock(list);
+    if (!alone.fits())
+      preprocessor_.report(lookup->position) << "Offset overflow in '" << tableName_ << "' table: lookup \""
+                                             << lookup->name << "\" does not fit." << std::endl;
+  }
 }
 
 // Marks the lookups the feature names used, also when it gets no table, so
@@ -285,7 +307,9 @@ util::CountedPointer<BlockGraphTable> assembleLayoutTable(
   // Where offsets do not reach, every lookup becomes an extension lookup,
   // whose subtables, behind 32-bit offsets, may lie anywhere in the table.
   int extensionType = tableKind == SubstitutionLookup ? 7 : 9;
-  return tableOf(assembly.lookupList(extensionType));
+  auto extended = tableOf(assembly.lookupList(extensionType));
+  if (!extended->fits()) assembly.reportLookupsThatDoNotFit(extensionType, font, tag);
+  return extended;
 }
 
 void reportLookupsNotFound(Feature &feature, Preprocessor &preprocessor) {

@@ -266,6 +266,30 @@ TEST(LayoutTables, ScriptListOfAnUnsortedSourceInBytes) {
   EXPECT_EQ(assembly.fixture.diagnostics(), "");
 }
 
+// A lookup whose subtable holds two different blocks of 70,000 bytes fits
+// no layout, even as an extension lookup: it is named in an error, so that
+// the font is not written.
+TEST(LayoutTables, ALookupThatFitsNoLayoutIsReported) {
+  Assembly assembly("feature kern kern { lookup small ; lookup huge ; }\nscript latn { feature kern ; }\n",
+                    {"small", "huge"});
+  auto subtable = util::makeCounted<TableBlock>();
+  OffsetWriter writer(subtable);
+  for (std::uint8_t fill : {1, 2}) {
+    auto big = util::makeCounted<TableBlock>();
+    big->resize(70000);
+    std::fill_n(big->bytes(), 70000, fill);
+    writer.writeOffset(big);
+  }
+  assembly.positionings[1]->subtables = {subtable};
+  std::vector<std::uint8_t> featureUsed(1, 0);
+  auto gpos = assembleLayoutTable(assembly.scripts, assembly.features, featureUsed, assembly.positionings,
+                                  assembly.compilation, assembly.fixture.preprocessor(), assembly.fixture.font, "GPOS",
+                                  2);
+  EXPECT_FALSE(gpos->fits());
+  EXPECT_EQ(assembly.fixture.diagnostics(),
+            "file.ot(l.3 c.1): error: Offset overflow in 'GPOS' table: lookup \"huge\" does not fit.\n");
+}
+
 TEST(LayoutTables, LanguageSystemsNamingAFeatureMarkItUsedEvenWithoutLookups) {
   Assembly assembly(
       "feature smcp smcp { }\nfeature liga liga { }\nfeature ss01 ss01 { }\n"
