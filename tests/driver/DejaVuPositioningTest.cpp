@@ -431,4 +431,43 @@ TEST(DejaVuLigatures, FiftyThousandLigaturesInOneLookupAreSplitByFirstGlyphs) {
   EXPECT_EQ(shapeText(directory, "--no-positions", "\xD3\x87\xD3\xB9").standardOutput, "[G=0]\n");
 }
 
+// 256 bases giving 32 marks anchors of their own: the anchors are too many
+// for one subtable's offsets, so the bases go into two subtables.
+TEST(DejaVuMarks, BasesTooManyForOneSubtableAreSplit) {
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
+  const char *marks[] = {"gravecomb", "acutecomb", "uni0302", "tildecomb", "uni0304", "uni0306", "uni0307",
+                         "uni0308", "hookabovecomb", "uni030A", "uni030B", "uni030C", "uni030F", "uni0311",
+                         "uni0313", "uni0314", "dotbelowcomb", "uni0316", "uni0317", "uni0324", "uni0325",
+                         "uni0326", "uni0327", "uni0328", "uni0329", "uni032D", "uni032E", "uni032F",
+                         "uni0330", "uni0331", "uni0332", "uni0333"};
+  std::string source = "group @marks [";
+  for (const char *mark : marks) source += std::string(mark) + " ";
+  source += "] mark ;\nlookup attach {\n  mark @marks <0, 0> ;\n";
+  char line[96];
+  for (int base = 0; base < 256; ++base)
+    for (int mark = 0; mark < 32; ++mark) {
+      std::snprintf(line, sizeof line, "  base uni%04X %s <%d, %d> ;\n", 0x400 + base, marks[mark], base + 3 * mark,
+                    1000 + mark);
+      source += line;
+    }
+  source += "}\nfeature mark mark { lookup attach ; }\nscript cyrl { feature mark ; }\n";
+  TempDirectory directory;
+  compileCleanly(directory, source);
+  if (HasFatalFailure()) return;
+  // U+0410 is base 16 and advances 1401; acutecomb is mark 1, U+0333 mark 31
+  // on U+04FF, base 255, which advances 1212.
+  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
+  EXPECT_EQ(shapeText(directory, "", "\xD0\x90\xCC\x81").standardOutput,
+            "[uni0410=0+1401|acutecomb=0@-1382,1001+0]\n");
+  EXPECT_EQ(shapeText(directory, "", "\xD3\xBF\xCC\xB3").standardOutput, "[uni04FF=0+1212|uni0333=0@-864,1031+0]\n");
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
+  ProcessResult subtables = runProcess(
+      directory.path(), {realfonts::python, "-c",
+                         "from fontTools.ttLib import TTFont\n"
+                         "lookup = TTFont('out.ttf')['GPOS'].table.LookupList.Lookup[0]\n"
+                         "bases = [len(t.BaseCoverage.glyphs) for t in lookup.SubTable]\n"
+                         "print(lookup.LookupType, len(bases), sum(bases))\n"});
+  EXPECT_EQ(subtables.standardOutput, "4 2 256\n") << subtables.standardError;
+}
+
 }  // namespace
