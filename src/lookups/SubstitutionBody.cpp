@@ -199,17 +199,34 @@ void compileMultipleOrAlternate(RuleList &rules, Preprocessor &preprocessor, Ope
   reportDuplicates(preprocessor, font,
                    removeRepeatedGlyphs(rules.rules, [&](const Rule &rule) { return rules.sourceGlyph(rule); }));
 
-  if (lookup.type == MultipleSubstitution) {
-    std::vector<GlyphSequence> sequences;
-    sequences.reserve(rules.rules.size());
-    for (const Rule &rule : rules.rules) sequences.push_back({rules.sourceGlyph(rule), rules.to(rule)});
-    lookup.subtables.push_back(writeMultipleSubst(sequences));
-  } else {
-    std::vector<GlyphAlternates> alternateSets;
-    alternateSets.reserve(rules.rules.size());
-    for (const Rule &rule : rules.rules) alternateSets.push_back({rules.sourceGlyph(rule), rules.to(rule)});
-    lookup.subtables.push_back(writeAlternateSubst(alternateSets));
+  // A subtable and its Sequences or AlternateSets must lie within reach of
+  // 16-bit offsets: glyphs too many for one subtable go into several, each
+  // for a range of glyphs, which substitute as one.
+  constexpr std::size_t reach = 0xFFFF;
+  std::size_t start = 0, size = 6 + 4;  // the subtable's and the Coverage's headers
+  auto writeRange = [&](std::size_t begin, std::size_t end) {
+    std::span<const Rule> range = std::span(rules.rules).subspan(begin, end - begin);
+    if (lookup.type == MultipleSubstitution) {
+      std::vector<GlyphSequence> sequences;
+      for (const Rule &rule : range) sequences.push_back({rules.sourceGlyph(rule), rules.to(rule)});
+      lookup.subtables.push_back(writeMultipleSubst(sequences));
+    } else {
+      std::vector<GlyphAlternates> alternateSets;
+      for (const Rule &rule : range) alternateSets.push_back({rules.sourceGlyph(rule), rules.to(rule)});
+      lookup.subtables.push_back(writeAlternateSubst(alternateSets));
+    }
+  };
+  for (std::size_t i = 0; i < rules.rules.size(); ++i) {
+    // The table, its offset and its Coverage entry.
+    std::size_t ruleSize = 2 + 2 * rules.rules[i].toCount + 2 + 2;
+    if (i > start && size + ruleSize > reach) {
+      writeRange(start, i);
+      start = i;
+      size = 6 + 4;
+    }
+    size += ruleSize;
   }
+  writeRange(start, rules.rules.size());
 }
 
 // A lookup with more ligatures for one first glyph than LigatureCount holds

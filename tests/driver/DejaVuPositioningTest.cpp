@@ -470,4 +470,37 @@ TEST(DejaVuMarks, BasesTooManyForOneSubtableAreSplit) {
   EXPECT_EQ(subtables.standardOutput, "4 2 256\n") << subtables.standardError;
 }
 
+// 256 glyphs each replaced by 200: the sequences are too many for one
+// subtable's offsets, so the glyphs go into several subtables.
+TEST(DejaVuLigatures, SequencesTooManyForOneSubtableAreSplit) {
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
+  std::string sequence;
+  for (int i = 0; i < 200; ++i) sequence += i % 2 ? " b" : " a";
+  std::string source = "lookup expand {\n";
+  char glyph[16];
+  for (int first = 0; first < 256; ++first) {
+    std::snprintf(glyph, sizeof glyph, "uni%04X", 0x400 + first);
+    source += std::string("sub ") + glyph + " ->" + sequence + " ;\n";
+  }
+  source += "}\nfeature ccmp ccmp { lookup expand ; }\nscript cyrl { feature ccmp ; }\n";
+  TempDirectory directory;
+  compileCleanly(directory, source);
+  if (HasFatalFailure()) return;
+  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
+  for (const char *text : {"\xD0\x80", "\xD3\xBF"}) {
+    std::string shaped = shapeText(directory, "--no-positions", text).standardOutput;
+    std::size_t count = 0;
+    for (std::size_t at = shaped.find("=0"); at != std::string::npos; at = shaped.find("=0", at + 1)) ++count;
+    EXPECT_EQ(count, 200u) << text;
+    EXPECT_EQ(shaped.substr(0, 11), "[a=0|b=0|a=") << text;
+  }
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
+  ProcessResult subtables = runProcess(
+      directory.path(), {realfonts::python, "-c",
+                         "from fontTools.ttLib import TTFont\n"
+                         "lookup = TTFont('out.ttf')['GSUB'].table.LookupList.Lookup[0]\n"
+                         "print(lookup.LookupType, len(lookup.SubTable) > 1, sum(len(t.mapping) for t in lookup.SubTable))\n"});
+  EXPECT_EQ(subtables.standardOutput, "2 True 256\n") << subtables.standardError;
+}
+
 }  // namespace
