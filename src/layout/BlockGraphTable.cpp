@@ -385,3 +385,9 @@ util::CountedPointer<OpenType::Block> BlockGraphTable::data() {
   if (!fits()) throw OpenType::Exception("Offset overflow in '" + tag_.text() + "' table");
   return laidOut_;
 }
+
+bool fitsAlone(util::CountedPointer<TableBlock> block) {
+  BlockGraphTable table(nullptr, OpenType::Tag());
+  table.addBlock(std::move(block));
+  return table.fits();
+}

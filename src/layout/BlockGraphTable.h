@@ -38,3 +38,7 @@ class BlockGraphTable : public OpenType::Table {
   std::vector<util::CountedPointer<TableBlock>> roots_;
   util::CountedPointer<OpenType::Block> laidOut_;
 };
+
+// Whether some layout of the block with every block it reaches, as a table
+// of their own, gives every offset a value that fits its field.
+bool fitsAlone(util::CountedPointer<TableBlock> block);

@@ -13,6 +13,7 @@
 #include "lookups/MarkBasePos.h"
 #include "lookups/MarkLigPos.h"
 #include "lookups/MarkMarkPos.h"
+#include "lookups/SubtableSplit.h"
 #include "source/ParserPrimitives.h"
 #include "util/RadixSort.h"
 
@@ -300,39 +301,28 @@ void AttachmentBody::compile(Lookup &lookup) {
   for (std::size_t i = 0; i < marks_.size(); ++i)
     marks.push_back({marks_[i].glyph, classOfMark[i], writeAnchor(anchorsOf(marks_[i].line)[0], marks_[i].glyph)});
 
-  // A subtable, its marks and its bases with their anchors must lie within
-  // reach of 16-bit offsets: bases too many for one subtable go into
-  // several, each for a range of bases with all the marks, which attach as
-  // one. Anchors of equal bytes count once, as the layout shares them.
+  // Bases too many for one subtable go into several, each for a range of
+  // bases with all the marks, which attach as one. Anchors of equal bytes
+  // count once, as the layout shares them.
   std::size_t fixedSize = 12 + 4 + 2 * marks.size() + 4 + 2 + 4 * marks.size() + 2;
   for (const MarkAttachment &mark : marks) fixedSize += mark.anchor->size();
   // A ligature has an offset to its LigatureAttach, which has a count.
   std::size_t ligatureSize = lookup.type == MarkToLigature ? 2 + 2 : 0;
   auto splitIntoSubtables = [&](std::size_t baseCount, auto &&anchorsOfBase, auto &&writeSubtable) {
-    constexpr std::size_t reach = 0xFFFF;
     std::unordered_set<std::uint64_t> seen;
-    auto sizeOf = [&](std::size_t base) {
-      std::size_t size = 2 + ligatureSize;  // its Coverage entry
-      for (const util::CountedPointer<TableBlock> &anchor : anchorsOfBase(base)) {
-        std::uint64_t key = 0;
-        for (std::uint32_t i = 0; i < anchor->size(); ++i) key = key << 8 | anchor->bytes()[i];
-        size += 2 + (seen.insert(key).second ? anchor->size() : 0);
-      }
-      return size;
-    };
-    std::size_t start = 0, size = fixedSize;
-    for (std::size_t base = 0; base < baseCount; ++base) {
-      std::size_t baseSize = sizeOf(base);
-      if (base > start && size + baseSize > reach) {
-        writeSubtable(start, base);
-        start = base;
-        seen.clear();
-        size = fixedSize;
-        baseSize = sizeOf(base);
-      }
-      size += baseSize;
-    }
-    writeSubtable(start, baseCount);
+    appendWithinOffsetReach(
+        lookup.subtables, baseCount, fixedSize,
+        [&](std::size_t base, bool opensRange) {
+          if (opensRange) seen.clear();
+          std::size_t size = 2 + ligatureSize;  // its Coverage entry
+          for (const util::CountedPointer<TableBlock> &anchor : anchorsOfBase(base)) {
+            std::uint64_t key = 0;
+            for (std::uint32_t i = 0; i < anchor->size(); ++i) key = key << 8 | anchor->bytes()[i];
+            size += 2 + (seen.insert(key).second ? anchor->size() : 0);
+          }
+          return size;
+        },
+        writeSubtable);
   };
 
   if (lookup.type == MarkToLigature) {
@@ -356,8 +346,7 @@ void AttachmentBody::compile(Lookup &lookup) {
           return anchors;
         },
         [&](std::size_t start, std::size_t end) {
-          lookup.subtables.push_back(
-              writeMarkLigPos(marks, std::span(ligatures).subspan(start, end - start), classCount));
+          return writeMarkLigPos(marks, std::span(ligatures).subspan(start, end - start), classCount);
         });
     return;
   }
@@ -374,8 +363,8 @@ void AttachmentBody::compile(Lookup &lookup) {
       bases.size(), [&](std::size_t base) -> const auto & { return bases[base].anchors; },
       [&](std::size_t start, std::size_t end) {
         std::span<const BaseAttachment> range = std::span(bases).subspan(start, end - start);
-        lookup.subtables.push_back(lookup.type == MarkToMark ? writeMarkMarkPos(marks, range, classCount)
-                                                             : writeMarkBasePos(marks, range, classCount));
+        return lookup.type == MarkToMark ? writeMarkMarkPos(marks, range, classCount)
+                                         : writeMarkBasePos(marks, range, classCount);
       });
 }
 

@@ -11,6 +11,7 @@
 #include "glyphsets/GlyphList.h"
 #include "lookups/PairPos.h"
 #include "lookups/SinglePos.h"
+#include "lookups/SubtableSplit.h"
 #include "source/ParserPrimitives.h"
 #include "util/RadixSort.h"
 
@@ -98,7 +99,18 @@ void compileSingleAdjustments(const Rules &rules, Preprocessor &preprocessor, Op
     glyphs.push_back(entry.glyph);
     values.push_back(valueOf(entry));
   }
-  lookup.subtables.push_back(writeSinglePosFormat2(glyphs, values.front().format, values));
+  // Glyphs too many for one subtable go into several, each for a range of
+  // glyphs.
+  std::uint16_t valueFormat = values.front().format;
+  std::size_t recordSize = 2 * std::size_t(std::popcount(valueFormat));
+  appendWithinOffsetReach(
+      lookup.subtables, glyphs.size(), 8 + 4,  // the subtable's and the Coverage's headers
+      [&](std::size_t, bool) { return recordSize + 2; },  // its value and its Coverage entry
+      [&](std::size_t begin, std::size_t end) {
+        return writeSinglePosFormat2(std::span(glyphs).subspan(begin, end - begin),
+                                                         valueFormat,
+                                                         std::span(values).subspan(begin, end - begin));
+      });
 }
 
 // Every pair of a first glyph and a second glyph of a rule, in one
@@ -126,29 +138,25 @@ void compilePairAdjustments(const Rules &rules, Preprocessor &preprocessor, Open
   pairs.resize(kept);
   if (pairs.empty()) return;
 
-  // A subtable and its PairSets must lie within reach of its 16-bit offsets:
-  // pairs too many for one subtable go into several, each for a range of
+  // Pairs too many for one subtable go into several, each for a range of
   // first glyphs, which shape as one.
   std::uint16_t valueFormat1 = pairs.front().value1.format, valueFormat2 = pairs.front().value2.format;
   std::size_t recordSize = 2 + 2 * std::size_t(std::popcount(valueFormat1) + std::popcount(valueFormat2));
-  constexpr std::size_t reach = 0xFFFF;
-  std::size_t start = 0, size = 10 + 4;  // the subtable's and the Coverage's headers
-  for (std::size_t group = 0; group < pairs.size();) {
-    std::size_t end = group;
-    while (end < pairs.size() && pairs[end].firstGlyph == pairs[group].firstGlyph) ++end;
-    // Its PairSet, its offset and its Coverage entry.
-    std::size_t groupSize = 2 + (end - group) * recordSize + 2 + 2;
-    if (group > start && size + groupSize > reach) {
-      lookup.subtables.push_back(writePairPosFormat1(std::span(pairs).subspan(start, group - start), valueFormat1,
-                                                     valueFormat2));
-      start = group;
-      size = 10 + 4;
-    }
-    size += groupSize;
-    group = end;
-  }
-  lookup.subtables.push_back(
-      writePairPosFormat1(std::span(pairs).subspan(start), valueFormat1, valueFormat2));
+  std::vector<std::size_t> groupStarts;  // where the pairs of each first glyph start
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    if (i == 0 || pairs[i].firstGlyph != pairs[i - 1].firstGlyph) groupStarts.push_back(i);
+  groupStarts.push_back(pairs.size());
+  appendWithinOffsetReach(
+      lookup.subtables, groupStarts.size() - 1, 10 + 4,  // the subtable's and the Coverage's headers
+      [&](std::size_t group, bool) {
+        // Its PairSet, its offset and its Coverage entry.
+        return 2 + (groupStarts[group + 1] - groupStarts[group]) * recordSize + 2 + 2;
+      },
+      [&](std::size_t begin, std::size_t end) {
+        return writePairPosFormat1(
+            std::span(pairs).subspan(groupStarts[begin], groupStarts[end] - groupStarts[begin]), valueFormat1,
+            valueFormat2);
+      });
 }
 
 bool sameFormats(const std::vector<ValueRecord> &a, const std::vector<ValueRecord> &b) {

@@ -14,6 +14,7 @@
 #include "lookups/LigatureSubst.h"
 #include "lookups/MultipleSubst.h"
 #include "lookups/SingleSubst.h"
+#include "lookups/SubtableSplit.h"
 #include "source/ParserPrimitives.h"
 #include "util/RadixSort.h"
 
@@ -189,7 +190,14 @@ void compileSingle(const RuleList &rules, Preprocessor &preprocessor, OpenType::
   }
   if (rest.empty()) return;
   util::radixSort(rest, 2, [](const GlyphSubstitute &pair) { return pair.glyph; });
-  lookup.subtables.push_back(writeSingleSubstFormat2(rest));
+  // Glyphs too many for one subtable go into several, each for a range of
+  // glyphs.
+  appendWithinOffsetReach(
+      lookup.subtables, rest.size(), 6 + 4,  // the subtable's and the Coverage's headers
+      [](std::size_t, bool) { return 2 + 2; },  // its substitute and its Coverage entry
+      [&](std::size_t begin, std::size_t end) {
+        return writeSingleSubstFormat2(std::span(rest).subspan(begin, end - begin));
+      });
 }
 
 // Multiple and alternate substitution: one subtable with one Sequence or
@@ -199,34 +207,26 @@ void compileMultipleOrAlternate(RuleList &rules, Preprocessor &preprocessor, Ope
   reportDuplicates(preprocessor, font,
                    removeRepeatedGlyphs(rules.rules, [&](const Rule &rule) { return rules.sourceGlyph(rule); }));
 
-  // A subtable and its Sequences or AlternateSets must lie within reach of
-  // 16-bit offsets: glyphs too many for one subtable go into several, each
-  // for a range of glyphs, which substitute as one.
-  constexpr std::size_t reach = 0xFFFF;
-  std::size_t start = 0, size = 6 + 4;  // the subtable's and the Coverage's headers
-  auto writeRange = [&](std::size_t begin, std::size_t end) {
-    std::span<const Rule> range = std::span(rules.rules).subspan(begin, end - begin);
-    if (lookup.type == MultipleSubstitution) {
-      std::vector<GlyphSequence> sequences;
-      for (const Rule &rule : range) sequences.push_back({rules.sourceGlyph(rule), rules.to(rule)});
-      lookup.subtables.push_back(writeMultipleSubst(sequences));
-    } else {
-      std::vector<GlyphAlternates> alternateSets;
-      for (const Rule &rule : range) alternateSets.push_back({rules.sourceGlyph(rule), rules.to(rule)});
-      lookup.subtables.push_back(writeAlternateSubst(alternateSets));
-    }
-  };
-  for (std::size_t i = 0; i < rules.rules.size(); ++i) {
-    // The table, its offset and its Coverage entry.
-    std::size_t ruleSize = 2 + 2 * rules.rules[i].toCount + 2 + 2;
-    if (i > start && size + ruleSize > reach) {
-      writeRange(start, i);
-      start = i;
-      size = 6 + 4;
-    }
-    size += ruleSize;
-  }
-  writeRange(start, rules.rules.size());
+  // Glyphs too many for one subtable go into several, each for a range of
+  // glyphs, which substitute as one.
+  appendWithinOffsetReach(
+      lookup.subtables, rules.rules.size(), 6 + 4,  // the subtable's and the Coverage's headers
+      [&](std::size_t i, bool) {
+        // The table, its offset and its Coverage entry.
+        return 2 + 2 * std::size_t(rules.rules[i].toCount) + 2 + 2;
+      },
+      [&](std::size_t begin, std::size_t end) {
+        std::span<const Rule> range = std::span(rules.rules).subspan(begin, end - begin);
+        if (lookup.type == MultipleSubstitution) {
+          std::vector<GlyphSequence> sequences;
+          for (const Rule &rule : range) sequences.push_back({rules.sourceGlyph(rule), rules.to(rule)});
+          return writeMultipleSubst(sequences);
+        } else {
+          std::vector<GlyphAlternates> alternateSets;
+          for (const Rule &rule : range) alternateSets.push_back({rules.sourceGlyph(rule), rules.to(rule)});
+          return writeAlternateSubst(alternateSets);
+        }
+      });
 }
 
 // A lookup with more ligatures for one first glyph than LigatureCount holds
@@ -247,27 +247,25 @@ void compileLigatures(RuleList &rules, Preprocessor &preprocessor, Lookup &looku
     ligatures.push_back({components[0], components.subspan(1), rules.to(rule)[0]});
   }
 
-  // A subtable, its LigatureSets and their Ligatures must lie within reach
-  // of 16-bit offsets: ligatures too many for one subtable go into several,
-  // each for a range of first glyphs, which substitute as one.
-  constexpr std::size_t reach = 0xFFFF;
+  // Ligatures too many for one subtable go into several, each for a range
+  // of first glyphs, which substitute as one.
   std::span<const Ligature> all(ligatures);
-  std::size_t start = 0, size = 6 + 4;  // the subtable's and the Coverage's headers
-  for (std::size_t set = 0; set < all.size();) {
-    std::size_t end = set;
-    // The LigatureSet with its offset and Coverage entry, and its Ligatures.
-    std::size_t setSize = 2 + 2 + 2;
-    for (; end < all.size() && all[end].firstGlyph == all[set].firstGlyph; ++end)
-      setSize += 2 + 4 + 2 * all[end].remainingComponents.size();
-    if (set > start && size + setSize > reach) {
-      lookup.subtables.push_back(writeLigatureSubst(all.subspan(start, set - start)));
-      start = set;
-      size = 6 + 4;
-    }
-    size += setSize;
-    set = end;
-  }
-  lookup.subtables.push_back(writeLigatureSubst(all.subspan(start)));
+  std::vector<std::size_t> setStarts;  // where the ligatures of each first glyph start
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (i == 0 || all[i].firstGlyph != all[i - 1].firstGlyph) setStarts.push_back(i);
+  setStarts.push_back(all.size());
+  appendWithinOffsetReach(
+      lookup.subtables, setStarts.size() - 1, 6 + 4,  // the subtable's and the Coverage's headers
+      [&](std::size_t set, bool) {
+        // The LigatureSet with its offset and Coverage entry, and its Ligatures.
+        std::size_t size = 2 + 2 + 2;
+        for (std::size_t i = setStarts[set]; i < setStarts[set + 1]; ++i)
+          size += 2 + 4 + 2 * all[i].remainingComponents.size();
+        return size;
+      },
+      [&](std::size_t begin, std::size_t end) {
+        return writeLigatureSubst(all.subspan(setStarts[begin], setStarts[end] - setStarts[begin]));
+      });
 }
 
 }  // namespace

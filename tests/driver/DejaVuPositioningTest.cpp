@@ -431,8 +431,9 @@ TEST(DejaVuLigatures, FiftyThousandLigaturesInOneLookupAreSplitByFirstGlyphs) {
   EXPECT_EQ(shapeText(directory, "--no-positions", "\xD3\x87\xD3\xB9").standardOutput, "[G=0]\n");
 }
 
-// 256 bases giving 32 marks anchors of their own: the anchors are too many
-// for one subtable's offsets, so the bases go into two subtables.
+// 288 bases giving 32 marks anchors of their own: the anchors are too many
+// for one subtable's offsets in any layout, so the bases go into two
+// subtables. (256 bases still fit, the last anchor just within reach.)
 TEST(DejaVuMarks, BasesTooManyForOneSubtableAreSplit) {
   LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
   const char *marks[] = {"gravecomb", "acutecomb", "uni0302", "tildecomb", "uni0304", "uni0306", "uni0307",
@@ -444,7 +445,7 @@ TEST(DejaVuMarks, BasesTooManyForOneSubtableAreSplit) {
   for (const char *mark : marks) source += std::string(mark) + " ";
   source += "] mark ;\nlookup attach {\n  mark @marks <0, 0> ;\n";
   char line[96];
-  for (int base = 0; base < 256; ++base)
+  for (int base = 0; base < 288; ++base)
     for (int mark = 0; mark < 32; ++mark) {
       std::snprintf(line, sizeof line, "  base uni%04X %s <%d, %d> ;\n", 0x400 + base, marks[mark], base + 3 * mark,
                     1000 + mark);
@@ -467,7 +468,7 @@ TEST(DejaVuMarks, BasesTooManyForOneSubtableAreSplit) {
                          "lookup = TTFont('out.ttf')['GPOS'].table.LookupList.Lookup[0]\n"
                          "bases = [len(t.BaseCoverage.glyphs) for t in lookup.SubTable]\n"
                          "print(lookup.LookupType, len(bases), sum(bases))\n"});
-  EXPECT_EQ(subtables.standardOutput, "4 2 256\n") << subtables.standardError;
+  EXPECT_EQ(subtables.standardOutput, "4 2 288\n") << subtables.standardError;
 }
 
 // 256 glyphs each replaced by 200: the sequences are too many for one

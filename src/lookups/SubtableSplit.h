@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "layout/BlockGraphTable.h"
+#include "layout/TableBlock.h"
+#include "util/CountedPointer.h"
+
+// A subtable reaches the tables it owns through 16-bit offsets. Appends the
+// subtable of items 0 .. count-1, or, when no layout of it alone fits its
+// offsets, several subtables of consecutive ranges of the items, in order,
+// each estimated to stay within 64 KiB with all it owns:
+// - `headerSize`: the bytes every subtable has, whatever it holds;
+// - `itemSize(item, opensRange)`: the bytes an item adds to its subtable,
+//   told whether the item opens a range (for sizes that depend on what the
+//   range already holds, such as shared blocks);
+// - `writeRange(begin, end)`: the subtable of items begin .. end-1.
+// A subtable that fits stays whole, so the lookup's bytes stay as they were
+// before any split existed. An item too large on its own gets a range of
+// its own.
+template <class ItemSize, class WriteRange>
+void appendWithinOffsetReach(std::vector<util::CountedPointer<TableBlock>> &subtables, std::size_t count,
+                             std::size_t headerSize, ItemSize &&itemSize, WriteRange &&writeRange) {
+  constexpr std::size_t reach = 0xFFFF;
+  std::vector<std::size_t> starts{0};
+  std::size_t size = headerSize;
+  for (std::size_t item = 0; item < count; ++item) {
+    std::size_t bytes = itemSize(item, item == starts.back());
+    if (item > starts.back() && size + bytes > reach) {
+      starts.push_back(item);
+      size = headerSize;
+      bytes = itemSize(item, true);
+    }
+    size += bytes;
+  }
+  // The estimate errs on the large side: the last block of a subgraph may
+  // start anywhere below 64 KiB, and blocks may be shared.
+  if (starts.size() > 1) {
+    util::CountedPointer<TableBlock> whole = writeRange(std::size_t(0), count);
+    if (fitsAlone(whole)) starts.resize(1);
+  }
+  starts.push_back(count);
+  for (std::size_t range = 0; range + 1 < starts.size(); ++range)
+    subtables.push_back(writeRange(starts[range], starts[range + 1]));
+}

@@ -1,0 +1,100 @@
+// Single substitutions and single adjustments of a glyph each, over fonts of
+// many glyphs: a subtable that fits its 16-bit offsets stays whole, one that
+// does not is split into subtables for ranges of glyphs. fontTools reads the
+// written font back; every glyph must keep its rule, in one subtable only.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/FontBuilder.h"
+#include "support/Process.h"
+#include "support/RealFonts.h"
+#include "support/RequiredTools.h"
+#include "support/TempDirectory.h"
+
+namespace {
+
+struct LargeCase {
+  const char *name;
+  bool positioning;    // single adjustments rather than single substitutions
+  int rules;           // one per glyph, glyph1 to glyphN
+  const char *lookup;  // the written lookup's LookupType and subtable count
+};
+
+void PrintTo(const LargeCase &c, std::ostream *os) { *os << c.name; }
+
+// Glyph i gets a substitute or value of its own, so that no run of equal
+// deltas or values makes a Format 1 subtable: substitute 1 + (7919 i mod N),
+// values (i mod 97, i mod 89, i mod 83, i mod 79 - 40).
+std::string source(const LargeCase &c) {
+  std::string text = "#input \"in.ttf\"\n#output \"out.ttf\"\nlookup large {\n";
+  for (int i = 1; i <= c.rules; ++i) {
+    text += "  " + std::string(c.positioning ? "pos" : "sub") + " glyph" + std::to_string(i) + " -> ";
+    if (c.positioning)
+      text += std::to_string(i % 97) + "," + std::to_string(i % 89) + "," + std::to_string(i % 83) + "," +
+              std::to_string(i % 79 - 40);
+    else
+      text += "glyph" + std::to_string(1 + 7919LL * i % c.rules);
+    text += " ;\n";
+  }
+  return text + "}\nfeature test " + (c.positioning ? "kern" : "ss01") +
+         " { lookup large ; }\nscript latn { feature test ; }\n";
+}
+
+// Prints the lookup's type and subtable count, then whether its subtables
+// give exactly the rules of `source`, each glyph covered once.
+const char *const checkRules = R"(
+import sys
+from fontTools.ttLib import TTFont
+positioning, rules = sys.argv[1] == "pos", int(sys.argv[2])
+font = TTFont("out.ttf")
+lookup = font["GPOS" if positioning else "GSUB"].table.LookupList.Lookup[0]
+found, covered = {}, 0
+for subtable in lookup.SubTable:
+    subtable = getattr(subtable, "ExtSubTable", subtable)
+    if positioning:
+        values = subtable.Value if subtable.Format == 2 else [subtable.Value] * len(subtable.Coverage.glyphs)
+        entries = {glyph: (value.XPlacement, value.YPlacement, value.XAdvance, value.YAdvance)
+                   for glyph, value in zip(subtable.Coverage.glyphs, values)}
+    else:
+        entries = subtable.mapping
+    covered += len(entries)
+    found.update(entries)
+expected = {"glyph%d" % i: (i % 97, i % 89, i % 83, i % 79 - 40) if positioning
+            else "glyph%d" % (1 + 7919 * i % rules) for i in range(1, rules + 1)}
+print(lookup.LookupType, len(lookup.SubTable), found == expected and covered == rules)
+)";
+
+class LargeSubtables : public testing::TestWithParam<LargeCase> {};
+
+TEST_P(LargeSubtables, FitOrSplitByGlyphRanges) {
+  const LargeCase &c = GetParam();
+  TempDirectory directory;
+  fixture::sanitizableFont(fixture::triangleGlyphs(c.rules + 1)).write(directory.file("in.ttf").string());
+  directory.write("s.ot", source(c));
+  ProcessResult result = runLigrex(directory.path(), {"s.ot"});
+  EXPECT_EQ(result.standardOutput, "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n");
+  ASSERT_EQ(result.exitStatus, 0);
+  LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");
+  ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "out.ttf"});
+  EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
+  ProcessResult checked = runProcess(directory.path(), {realfonts::python, "-c", checkRules,
+                                                        c.positioning ? "pos" : "sub", std::to_string(c.rules)});
+  EXPECT_EQ(checked.standardOutput, std::string(c.lookup) + " True\n") << checked.standardError;
+}
+
+// A Format 2 single substitution reaches only its Coverage, which follows 2
+// bytes per glyph; a Format 2 single adjustment of four values follows 8.
+// The 80 KB of 40,000 substitutes reach past 64 KiB from the lookup, so it
+// becomes an extension lookup (type 7).
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LargeSubtables,
+    testing::Values(LargeCase{"SubstitutionOf20000GlyphsFits", false, 20000, "1 1"},
+                    LargeCase{"SubstitutionOf40000GlyphsIsSplit", false, 40000, "7 3"},
+                    LargeCase{"AdjustmentOf8000GlyphsFits", true, 8000, "1 1"},
+                    LargeCase{"AdjustmentOf9000GlyphsIsSplit", true, 9000, "1 2"}),
+    [](const testing::TestParamInfo<LargeCase> &info) { return info.param.name; });
+
+}  // namespace
