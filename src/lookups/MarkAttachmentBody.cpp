@@ -300,72 +300,101 @@ void AttachmentBody::compile(Lookup &lookup) {
   std::vector<MarkAttachment> marks;
   for (std::size_t i = 0; i < marks_.size(); ++i)
     marks.push_back({marks_[i].glyph, classOfMark[i], writeAnchor(anchorsOf(marks_[i].line)[0], marks_[i].glyph)});
+  // Each base's anchors by component and class. A base or a mark that
+  // takes marks has one component: a mark-to-mark line gives its first
+  // anchor only.
+  std::vector<LigatureAttachment> bases;
+  for (std::size_t base = 0; base < bases_.size(); ++base) {
+    LigatureAttachment attachment{bases_[base], {}};
+    std::size_t componentCount = lookup.type == MarkToLigature ? anchorsOf(base, 0).size() : 1;
+    for (std::size_t component = 0; component < componentCount; ++component) {
+      auto &anchors = attachment.components.emplace_back();
+      for (const auto &members : classes_)
+        anchors.push_back(writeAnchor(anchorsOf(base, members[0])[component], attachment.glyph));
+    }
+    bases.push_back(std::move(attachment));
+  }
 
-  // Bases too many for one subtable go into several, each for a range of
-  // bases with all the marks, which attach as one. Anchors of equal bytes
-  // count once, as the layout shares them.
-  std::size_t fixedSize = 12 + 4 + 2 * marks.size() + 4 + 2 + 4 * marks.size() + 2;
-  for (const MarkAttachment &mark : marks) fixedSize += mark.anchor->size();
+  auto writeSubtable = [&](std::span<const MarkAttachment> someMarks, std::span<const LigatureAttachment> someBases,
+                           std::uint16_t someClassCount) {
+    if (lookup.type == MarkToLigature) return writeMarkLigPos(someMarks, someBases, someClassCount);
+    std::vector<BaseAttachment> plain;
+    plain.reserve(someBases.size());
+    for (const LigatureAttachment &base : someBases) plain.push_back({base.glyph, base.components[0]});
+    return lookup.type == MarkToMark ? writeMarkMarkPos(someMarks, plain, someClassCount)
+                                     : writeMarkBasePos(someMarks, plain, someClassCount);
+  };
+  // The header of a subtable, its two Coverages, MarkArray and BaseArray
+  // (or LigatureArray).
+  constexpr std::size_t headerSize = 12 + 4 + 4 + 2 + 2;
   // A ligature has an offset to its LigatureAttach, which has a count.
   std::size_t ligatureSize = lookup.type == MarkToLigature ? 2 + 2 : 0;
-  auto splitIntoSubtables = [&](std::size_t baseCount, auto &&anchorsOfBase, auto &&writeSubtable) {
+
+  // The subtables of the marks of classes first .. end-1 (renumbered from
+  // 0) and of every base. Bases too many for one subtable go into several,
+  // each for a range of bases with all those marks, which attach as one.
+  // Anchors of equal bytes count once, as the layout shares them.
+  auto compileClasses = [&](std::size_t first, std::size_t end) {
+    std::vector<MarkAttachment> someMarks;
+    for (const MarkAttachment &mark : marks)
+      if (mark.markClass >= first && mark.markClass < end)
+        someMarks.push_back({mark.glyph, std::uint16_t(mark.markClass - first), mark.anchor});
+    std::vector<LigatureAttachment> someBases;
+    someBases.reserve(bases.size());
+    for (const LigatureAttachment &base : bases) {
+      LigatureAttachment &some = someBases.emplace_back(LigatureAttachment{base.glyph, {}});
+      for (const auto &anchors : base.components)
+        some.components.emplace_back(anchors.begin() + std::ptrdiff_t(first), anchors.begin() + std::ptrdiff_t(end));
+    }
+    std::size_t marksSize = headerSize;
+    for (const MarkAttachment &mark : someMarks) marksSize += 2 + 4 + mark.anchor->size();
     std::unordered_set<std::uint64_t> seen;
     appendWithinOffsetReach(
-        lookup.subtables, baseCount, fixedSize,
+        lookup.subtables, someBases.size(), marksSize,
         [&](std::size_t base, bool opensRange) {
           if (opensRange) seen.clear();
           std::size_t size = 2 + ligatureSize;  // its Coverage entry
-          for (const util::CountedPointer<TableBlock> &anchor : anchorsOfBase(base)) {
-            std::uint64_t key = 0;
-            for (std::uint32_t i = 0; i < anchor->size(); ++i) key = key << 8 | anchor->bytes()[i];
-            size += 2 + (seen.insert(key).second ? anchor->size() : 0);
-          }
+          for (const auto &anchors : someBases[base].components)
+            for (const util::CountedPointer<TableBlock> &anchor : anchors) {
+              std::uint64_t key = 0;
+              for (std::uint32_t i = 0; i < anchor->size(); ++i) key = key << 8 | anchor->bytes()[i];
+              size += 2 + (seen.insert(key).second ? anchor->size() : 0);
+            }
           return size;
         },
-        writeSubtable);
+        [&](std::size_t begin, std::size_t stop) {
+          return writeSubtable(someMarks, std::span(someBases).subspan(begin, stop - begin),
+                               std::uint16_t(end - first));
+        });
   };
 
-  if (lookup.type == MarkToLigature) {
-    std::vector<LigatureAttachment> ligatures;
-    for (std::size_t base = 0; base < bases_.size(); ++base) {
-      LigatureAttachment ligature{bases_[base], {}};
-      std::size_t componentCount = anchorsOf(base, 0).size();
-      for (std::size_t component = 0; component < componentCount; ++component) {
-        auto &anchors = ligature.components.emplace_back();
-        for (const auto &members : classes_)
-          anchors.push_back(writeAnchor(anchorsOf(base, members[0])[component], ligature.glyph));
-      }
-      ligatures.push_back(std::move(ligature));
+  // Classes whose marks, with the anchors one base gives them, are too many
+  // for one subtable go into several subtables, each for a range of
+  // classes, whose marks differ and so attach as one.
+  std::vector<std::size_t> classBytes(classCount);
+  for (const MarkAttachment &mark : marks) classBytes[mark.markClass] += 2 + 4 + mark.anchor->size();
+  for (std::size_t c = 0; c < classCount; ++c) {
+    std::size_t largest = 0;
+    for (const LigatureAttachment &base : bases) {
+      std::size_t size = 0;
+      for (const auto &anchors : base.components) size += 2 + anchors[c]->size();
+      largest = std::max(largest, size);
     }
-    splitIntoSubtables(
-        ligatures.size(),
-        [&](std::size_t base) {
-          std::vector<util::CountedPointer<TableBlock>> anchors;
-          for (const auto &component : ligatures[base].components)
-            anchors.insert(anchors.end(), component.begin(), component.end());
-          return anchors;
-        },
-        [&](std::size_t start, std::size_t end) {
-          return writeMarkLigPos(marks, std::span(ligatures).subspan(start, end - start), classCount);
-        });
-    return;
+    classBytes[c] += largest;
   }
-
-  // A mark-to-mark line gives its first anchor only.
-  std::vector<BaseAttachment> bases;
-  for (std::size_t base = 0; base < bases_.size(); ++base) {
-    BaseAttachment attachment{bases_[base], {}};
-    for (const auto &members : classes_)
-      attachment.anchors.push_back(writeAnchor(anchorsOf(base, members[0])[0], attachment.glyph));
-    bases.push_back(std::move(attachment));
+  std::vector<std::size_t> classStarts{0};
+  std::size_t size = headerSize + 2 + ligatureSize;
+  for (std::size_t c = 0; c < classCount; ++c) {
+    if (c > classStarts.back() && size + classBytes[c] > 0xFFFF) {
+      classStarts.push_back(c);
+      size = headerSize + 2 + ligatureSize;
+    }
+    size += classBytes[c];
   }
-  splitIntoSubtables(
-      bases.size(), [&](std::size_t base) -> const auto & { return bases[base].anchors; },
-      [&](std::size_t start, std::size_t end) {
-        std::span<const BaseAttachment> range = std::span(bases).subspan(start, end - start);
-        return lookup.type == MarkToMark ? writeMarkMarkPos(marks, range, classCount)
-                                         : writeMarkBasePos(marks, range, classCount);
-      });
+  if (classStarts.size() > 1 && fitsAlone(writeSubtable(marks, bases, classCount))) classStarts.resize(1);
+  classStarts.push_back(classCount);
+  for (std::size_t range = 0; range + 1 < classStarts.size(); ++range)
+    compileClasses(classStarts[range], classStarts[range + 1]);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// Single substitutions and single adjustments of a glyph each, over fonts of
-// many glyphs: a subtable that fits its 16-bit offsets stays whole, one that
-// does not is split into subtables for ranges of glyphs. fontTools reads the
-// written font back; every glyph must keep its rule, in one subtable only.
+// Lookups over fixture fonts of many glyphs: a subtable that fits its 16-bit
+// offsets stays whole, one that does not is split into subtables for ranges
+// of glyphs or of mark classes. fontTools reads the written font back; every
+// glyph must keep its rule, in one subtable only.
 
 #include <gtest/gtest.h>
 
@@ -98,3 +98,49 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LargeCase> &info) { return info.param.name; });
 
 }  // namespace
+
+// 7,000 marks, each with an anchor of its own, in ten classes: the mark
+// anchors alone need more than 64 KiB, so the classes are split between
+// subtables, each with the marks of its classes. Every mark still attaches
+// to the base by its own anchor and its class's.
+TEST(LargeSubtables, MarkClassesTooManyForOneSubtableAreSplit) {
+  constexpr int markCount = 7000;
+  TempDirectory directory;
+  fixture::sanitizableFont(fixture::triangleGlyphs(markCount + 2)).write(directory.file("in.ttf").string());
+  const std::string base = "glyph" + std::to_string(markCount + 1);
+  std::string text = "#input \"in.ttf\"\n#output \"out.ttf\"\ngroup @marks [glyph1 - glyph" +
+                     std::to_string(markCount) + "] mark ;\nlookup attach {\n";
+  for (int i = 1; i <= markCount; ++i) {
+    std::string mark = "glyph" + std::to_string(i);
+    text += "  mark " + mark + " <" + std::to_string(i) + ", -100> ;\n";
+    text += "  base " + base + " " + mark + " <" + std::to_string(i % 10 * 10) + ", 1000> ;\n";
+  }
+  directory.write("s.ot", text + "}\nfeature mark mark { lookup attach ; }\nscript latn { feature mark ; }\n");
+  ProcessResult result = runLigrex(directory.path(), {"s.ot"});
+  EXPECT_EQ(result.standardOutput, "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n");
+  ASSERT_EQ(result.exitStatus, 0);
+  LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");
+  ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "out.ttf"});
+  EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
+  // The lookup's type and subtable count, then whether every mark is
+  // covered once and attaches with the anchors of the source.
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
+  ProcessResult checked = runProcess(
+      directory.path(),
+      {realfonts::python, "-c",
+       "import sys\nfrom fontTools.ttLib import TTFont\n"
+       "count = int(sys.argv[1])\n"
+       "lookup = TTFont('out.ttf')['GPOS'].table.LookupList.Lookup[0]\n"
+       "found, covered = set(), 0\n"
+       "for subtable in lookup.SubTable:\n"
+       "    subtable = getattr(subtable, 'ExtSubTable', subtable)\n"
+       "    [record] = subtable.BaseArray.BaseRecord\n"
+       "    for mark, markRecord in zip(subtable.MarkCoverage.glyphs, subtable.MarkArray.MarkRecord):\n"
+       "        covered += 1\n"
+       "        a, b = markRecord.MarkAnchor, record.BaseAnchor[markRecord.Class]\n"
+       "        found.add((mark, a.XCoordinate, a.YCoordinate, b.XCoordinate, b.YCoordinate))\n"
+       "expected = {('glyph%d' % i, i, -100, i % 10 * 10, 1000) for i in range(1, count + 1)}\n"
+       "print(lookup.LookupType, len(lookup.SubTable), found == expected and covered == count)\n",
+       std::to_string(markCount)});
+  EXPECT_EQ(checked.standardOutput, "4 2 True\n") << checked.standardError;
+}
