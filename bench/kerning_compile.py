@@ -16,14 +16,14 @@ is that process's own. Ligrex runs `rounds` times per case (default 11),
 fontTools at most 5 times.
 """
 import os
-import random
-import re
 import statistics
-import subprocess
 import sys
 import tempfile
 
 from fontTools.ttLib import TTFont
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from measuring import FONTTOOLS_ROUND, glyph_names, gpos_kerning, kerning_pairs, run
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 11
@@ -33,51 +33,9 @@ compiler = os.path.abspath(os.path.join(build, "Ligrex"))
 launcher = os.path.abspath(os.path.join(build, "bench", "run_measured"))
 counts = (100, 1000, 10000)
 
-# Loads the font, drops its layout tables, compiles the feature file and saves;
-# prints the time of all of that, measured inside the process.
-FONTTOOLS_ROUND = r"""
-import sys, time
-from fontTools.ttLib import TTFont
-from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
-start = time.perf_counter()
-font = TTFont(sys.argv[1])
-for tag in ("GSUB", "GPOS", "GDEF"):
-    if tag in font:
-        del font[tag]
-with open(sys.argv[2], encoding="utf-8") as source:
-    addOpenTypeFeaturesFromString(font, source.read(), filename=sys.argv[2])
-font.save(sys.argv[3])
-print(time.perf_counter() - start)
-"""
-
-# Glyph names usable as plain identifiers in both languages.
-IDENTIFIER = re.compile(r"[A-Za-z_.][A-Za-z0-9_.]*\Z")
-RESERVED = {"sub", "pos", "lookup", "feature", "script", "required", "language", "by", "from", "ignore",
-            "include", "languagesystem", "table", "anchor", "mark", "markClass", "enum", "NULL"}
-
-
-def glyph_names():
-    order = TTFont(font_path).getGlyphOrder()
-    return [name for name in order if IDENTIFIER.match(name) and name not in RESERVED]
-
-
 # Kerning pairs a font has are drawn from a few hundred letters and signs,
 # so that each first glyph has many second glyphs.
 KERNED_GLYPHS = 400
-
-
-def kerning_pairs(names, count):
-    """`count` distinct (first, second, x-advance) triples among KERNED_GLYPHS glyphs, the same on every run."""
-    generator = random.Random(count)
-    kerned = random.Random(0).sample(names, KERNED_GLYPHS)
-    seen, pairs = set(), []
-    while len(pairs) < count:
-        pair = (generator.choice(kerned), generator.choice(kerned))
-        if pair in seen:
-            continue
-        seen.add(pair)
-        pairs.append((*pair, generator.randint(-120, -10)))
-    return pairs
 
 
 def ligrex_source(pairs, output):
@@ -102,89 +60,6 @@ def fea_source(pairs):
     lines.append("} kerning;")
     lines.append("feature kern { lookup kerning; } kern;")
     return "\n".join(lines) + "\n"
-
-
-def run(arguments, directory, failure):
-    """Runs a process through run_measured; returns its wall and CPU times, its peak memory in KiB and
-    its output. If the process fails, ends the script with `failure` and the start of the output."""
-    report = os.path.join(directory, "report")
-    if os.path.exists(report):
-        os.remove(report)
-    result = subprocess.run([launcher, report, *arguments], cwd=directory, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, text=True)
-    if result.returncode != 0:
-        # A source of thousands of rules can draw as many error lines; the first ones and the count
-        # at the end tell enough.
-        lines = result.stdout.splitlines()
-        shown = lines if len(lines) <= 12 else [*lines[:10], f"... ({len(lines) - 11} more lines)", lines[-1]]
-        sys.exit(f"{failure} (exit status {result.returncode}); its output:\n" + "\n".join(shown))
-    with open(report, encoding="utf-8") as file:
-        wall, cpu, peak = file.read().split()
-    return float(wall), float(cpu), int(peak), result.stdout
-
-
-def adjustment(first_value, second_value):
-    """The x-advance a pair record gives its first glyph; anything else the record adjusts makes it a
-    description instead, which matches no generated pair."""
-    fields = {}
-    for glyph, value_record in (("first", first_value), ("second", second_value)):
-        if value_record:
-            fields.update({f"{glyph} {name}": value for name, value in vars(value_record).items() if value})
-    if set(fields) <= {"first XAdvance"}:
-        return fields.get("first XAdvance", 0)
-    return tuple(sorted(fields.items()))
-
-
-def gpos_kerning(path):
-    """The kerning of every pair positioning lookup of a font's GPOS, as a set of (first, second,
-    adjustment). The subtables of a lookup are read in order, the first one that covers a pair
-    deciding it, as a shaper reads them; pairs whose adjustment is nothing are left out."""
-    font = TTFont(path)
-    if "GPOS" not in font or not font["GPOS"].table.LookupList:
-        return set()
-    glyphs = font.getGlyphOrder()
-    found = set()
-    for lookup in font["GPOS"].table.LookupList.Lookup:
-        decided, decided_firsts = set(), set()
-        for subtable in lookup.SubTable:
-            if lookup.LookupType == 9:
-                if subtable.ExtensionLookupType != 2:
-                    continue
-                subtable = subtable.ExtSubTable
-            elif lookup.LookupType != 2:
-                continue
-            if subtable.Format == 1:
-                # One list of (second glyph, values) records per covered first glyph.
-                for first, pair_set in zip(subtable.Coverage.glyphs, subtable.PairSet):
-                    if first in decided_firsts:
-                        continue
-                    for record in pair_set.PairValueRecord:
-                        if (first, record.SecondGlyph) in decided:
-                            continue
-                        decided.add((first, record.SecondGlyph))
-                        value = adjustment(getattr(record, "Value1", None), getattr(record, "Value2", None))
-                        if value:
-                            found.add((first, record.SecondGlyph, value))
-            elif subtable.Format == 2:
-                # A matrix of classes: a covered first glyph takes its row, and every glyph matches
-                # as a second one, those in no class of the second class definition as class 0.
-                first_classes = subtable.ClassDef1.classDefs if subtable.ClassDef1 else {}
-                second_classes = subtable.ClassDef2.classDefs if subtable.ClassDef2 else {}
-                members = {}
-                for glyph in glyphs:
-                    members.setdefault(second_classes.get(glyph, 0), []).append(glyph)
-                for first in subtable.Coverage.glyphs:
-                    if first in decided_firsts:
-                        continue
-                    decided_firsts.add(first)
-                    row = subtable.Class1Record[first_classes.get(first, 0)].Class2Record
-                    for second_class, record in enumerate(row):
-                        value = adjustment(getattr(record, "Value1", None), getattr(record, "Value2", None))
-                        if not value:
-                            continue
-                        found.update((first, second, value) for second in members.get(second_class, [])
-                                     if (first, second) not in decided)
-    return found
 
 
 def write_sources(name, pairs, directory):
@@ -213,11 +88,11 @@ def check(cases, commands, directory):
     for name, count, pairs in cases:
         command, output, theirs_command, theirs_output = commands[name]
         ours_failure, theirs_failure = failures(name, count)
-        run(command, directory, ours_failure)
-        run(theirs_command, directory, theirs_failure)
+        run(launcher, command, directory, ours_failure)
+        run(launcher, theirs_command, directory, theirs_failure)
         expected = {(first, second, advance) for first, second, advance in pairs}
         for tool, path in (("Ligrex", output), ("fontTools", theirs_output)):
-            found = gpos_kerning(path)
+            found = gpos_kerning(TTFont(path))
             if found != expected:
                 missing, extra = sorted(expected - found, key=str), sorted(found - expected, key=str)
                 details = []
@@ -241,9 +116,10 @@ def measure(cases, directory):
         for name, count, _ in cases:
             command, _, theirs_command, _ = commands[name]
             ours_failure, theirs_failure = failures(name, count)
-            ours[name].append(run(command, directory, ours_failure))
+            result, _ = run(launcher, command, directory, ours_failure)
+            ours[name].append(result)
             if round_number < fonttools_rounds:
-                wall, _, peak, output = run(theirs_command, directory, theirs_failure)
+                (wall, _, peak, output), _ = run(launcher, theirs_command, directory, theirs_failure)
                 theirs[name].append((wall, peak, float(output.split()[-1])))
 
     return {name: {
@@ -260,9 +136,9 @@ def main():
     for program in (compiler, launcher):
         if not os.access(program, os.X_OK):
             sys.exit(f"{program} not found; build the project first")
-    names = glyph_names()
+    names = glyph_names(TTFont(font_path))
     cases = [("none", 0, [])]
-    cases += [(f"pairs-{count}", count, kerning_pairs(names, count)) for count in counts]
+    cases += [(f"pairs-{count}", count, kerning_pairs(names, count, KERNED_GLYPHS)) for count in counts]
 
     with tempfile.TemporaryDirectory() as directory:
         results = measure(cases, directory)

@@ -10,12 +10,18 @@ kerning pairs in one lookup, the same pairs in four lookups of 12,500, 50,000
 ligatures of two and three components in one lookup, and 5,000 bases with
 anchors for 32 marks in one lookup. Before any timing, each case is compiled
 once by both tools; both fonts must give exactly the generated rules and pass
-ots-sanitize. A tool that cannot compile a case is reported in the case's row
-and the other cases go on; the check of such a case is skipped. Every round of
-either tool runs as a process of its own, started and timed by the small
-bench/run_measured of the build, so the peak memory reported (ru_maxrss) is
-that process's own. Ligrex runs `rounds` times per case (default 3), fontTools
-`fonttools-rounds` times (default 1): it takes seconds to tens of seconds a case.
+ots-sanitize, then shape alike: texts drawn with a fixed seed from the case's
+rules, among glyphs that have a character (kerned pairs and words of them,
+ligatures' components alone and between two other characters, a base with one
+or two marks), are shaped by hb-shape with each font, and the glyphs, clusters
+and positions must be the same; some texts must show the case's feature at
+work, or the comparison says nothing. A tool that cannot compile a case is
+reported in the case's row and the other cases go on; the check of such a case
+is skipped. Every round of either tool runs as a process of its own, started
+and timed by the small bench/run_measured of the build, so the peak memory
+reported (ru_maxrss) is that process's own. Ligrex runs `rounds` times per
+case (default 3), fontTools `fonttools-rounds` times (default 1): it takes
+seconds to tens of seconds a case.
 """
 import os
 import random
@@ -27,6 +33,10 @@ import sys
 import tempfile
 
 from fontTools.ttLib import TTFont
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from measuring import (FONTTOOLS_ROUND, MARK_CLASSES, MARKS, attachment_data, gdef_marks, glyph_names,
+                       gpos_attachments, gpos_kerning, kerning_pairs, ligature_rules, lookups, run, subtables)
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 rounds = max(1, int(sys.argv[2])) if len(sys.argv) > 2 else 3
@@ -45,110 +55,23 @@ SPEED_UP_GOAL = 50
 SPEED_UP_CASES = (f"pairs-{PAIRS}", f"ligatures-{LIGATURES}")
 PEAK_GOAL_MIB = 64
 
-# Loads the font, drops its layout tables, compiles the feature file and saves;
-# prints the time of all of that, measured inside the process.
-FONTTOOLS_ROUND = r"""
-import sys, time
-from fontTools.ttLib import TTFont
-from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
-start = time.perf_counter()
-font = TTFont(sys.argv[1])
-for tag in ("GSUB", "GPOS", "GDEF"):
-    if tag in font:
-        del font[tag]
-with open(sys.argv[2], encoding="utf-8") as source:
-    addOpenTypeFeaturesFromString(font, source.read(), filename=sys.argv[2])
-font.save(sys.argv[3])
-print(time.perf_counter() - start)
-"""
-
-# Glyph names usable as plain identifiers in both languages.
-IDENTIFIER = re.compile(r"[A-Za-z_.][A-Za-z0-9_.]*\Z")
-RESERVED = {"sub", "pos", "lookup", "feature", "script", "required", "language", "by", "from", "ignore",
-            "include", "languagesystem", "table", "anchor", "mark", "markClass", "enum", "NULL"}
-
 # Kerning pairs a font has are drawn from its letters and signs, so that each first glyph has many
 # second glyphs: 50,000 pairs among 1,000 glyphs give a first glyph 50 seconds on average.
 KERNED_GLYPHS = 1000
 
-# 32 combining marks of DejaVuSans in two classes, as a Latin font groups
-# them: marks above the base and marks below it.
-MARK_CLASSES = {
-    "above": ["gravecomb", "acutecomb", "uni0302", "tildecomb", "uni0304", "uni0306", "uni0307", "uni0308",
-              "hookabovecomb", "uni030A", "uni030B", "uni030C", "uni030F", "uni0311", "uni0313", "uni0314"],
-    "below": ["dotbelowcomb", "uni0316", "uni0317", "uni0324", "uni0325", "uni0326", "uni0327", "uni0328",
-              "uni0329", "uni032D", "uni032E", "uni032F", "uni0330", "uni0331", "uni0332", "uni0333"],
-}
-MARKS = [mark for marks in MARK_CLASSES.values() for mark in marks]
-
-
-def glyph_names(font):
-    return [name for name in font.getGlyphOrder() if IDENTIFIER.match(name) and name not in RESERVED]
-
-
-def kerning_pairs(names, count):
-    """`count` distinct (first, second, x-advance) triples among KERNED_GLYPHS glyphs, the same on every run."""
-    generator = random.Random(count)
-    kerned = random.Random(0).sample(names, KERNED_GLYPHS)
-    seen, pairs = set(), []
-    while len(pairs) < count:
-        pair = (generator.choice(kerned), generator.choice(kerned))
-        if pair in seen:
-            continue
-        seen.add(pair)
-        pairs.append((*pair, generator.randint(-120, -10)))
-    return pairs
-
-
-def ligature_rules(names, count):
-    """`count` ligatures of two and three components (alternately), with distinct components, the same on
-    every run."""
-    generator = random.Random(count + 1)
-    seen, rules = set(), []
-    while len(rules) < count:
-        components = tuple(generator.choice(names) for _ in range(2 + len(rules) % 2))
-        if components in seen:
-            continue
-        seen.add(components)
-        rules.append((list(components), generator.choice(names)))
-    return rules
-
-
-def bounds(font, name):
-    """A glyph's box (xMin, yMin, xMax, yMax) as the font records it; a glyph without outlines gets a
-    flat box on the baseline across its advance."""
-    glyph = font["glyf"][name]
-    if glyph.numberOfContours == 0:
-        return 0, 0, font["hmtx"][name][0], 0
-    return glyph.xMin, glyph.yMin, glyph.xMax, glyph.yMax
-
-
-def anchor(kind, box, base):
-    """Where a mark of a class attaches, from the box of the base glyph or of the mark: a mark above
-    hangs from its foot over the top of the base, a mark below from its top under the foot of the base."""
-    x_min, y_min, x_max, y_max = box
-    centre = (x_min + x_max) // 2
-    if kind == "above":
-        return (centre, y_max + 100) if base else (centre, y_min - 50)
-    return (centre, y_min - 100) if base else (centre, y_max + 50)
-
-
-def attachment_data(font, names, count):
-    """The marks with their anchors, as (mark, class, anchor), and `count` distinct bases with one
-    anchor per class, as (base, {class: anchor}); the same on every run."""
-    marks = [(mark, kind, anchor(kind, bounds(font, mark), False))
-             for kind, members in MARK_CLASSES.items() for mark in members]
-    candidates = [name for name in names if name not in MARKS]
-    bases = [(base, {kind: anchor(kind, bounds(font, base), True) for kind in MARK_CLASSES})
-             for base in random.Random(count).sample(candidates, count)]
-    return marks, bases
+# Texts shaped with both fonts of a case: drawn from its rules, and beyond them, words of kerned
+# pairs and ligatures between two other characters.
+SAMPLES = 500
+WORDS = 50
+# One entry of hb-shape's output: glyph=cluster, the offset if any (@x,y), then +advance.
+SHAPED_GLYPH = re.compile(r"([^=|]+)=\d+(?:@(-?\d+),(-?\d+))?\+-?\d+\Z")
 
 
 def make_cases(font, names):
     """The cases as (name, kind, data, description): kind "pairs" has a list of lookups, each a list
     of (first, second, x-advance); "ligatures" a list of (components, ligature); "marks" the marks and
     the bases."""
-    pairs = kerning_pairs(names, PAIRS)
+    pairs = kerning_pairs(names, PAIRS, KERNED_GLYPHS)
     size = PAIRS // PAIR_LOOKUPS
     return [
         ("none", "none", None, "no rules"),
@@ -239,94 +162,6 @@ def fea_source(kind, data):
     return "\n".join(lines) + "\n"
 
 
-def run(arguments, directory):
-    """Runs a process through run_measured. Returns its wall and CPU times, its peak memory in KiB and
-    its output, and None; or, if the process fails, None and what it says last with its exit status."""
-    report = os.path.join(directory, "report")
-    if os.path.exists(report):
-        os.remove(report)
-    result = subprocess.run([launcher, report, *arguments], cwd=directory, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, text=True)
-    if result.returncode != 0:
-        # The paths of the temporary directory say nothing; the names of the files are enough.
-        lines = [line.replace(directory + os.sep, "") for line in result.stdout.splitlines() if line.strip()]
-        return None, (lines[-1].strip() if lines else "no output", result.returncode)
-    with open(report, encoding="utf-8") as file:
-        wall, cpu, peak = file.read().split()
-    return (float(wall), float(cpu), int(peak), result.stdout), None
-
-
-def adjustment(first_value, second_value):
-    """The x-advance a pair record gives its first glyph; anything else the record adjusts makes it a
-    description instead, which matches no generated pair."""
-    fields = {}
-    for glyph, value_record in (("first", first_value), ("second", second_value)):
-        if value_record:
-            fields.update({f"{glyph} {name}": value for name, value in vars(value_record).items() if value})
-    if set(fields) <= {"first XAdvance"}:
-        return fields.get("first XAdvance", 0)
-    return tuple(sorted(fields.items()))
-
-
-def subtables(lookup, kind, extension):
-    """The subtables of a lookup that are of type `kind`, within extension subtables too, in order."""
-    for subtable in lookup.SubTable:
-        if lookup.LookupType == extension:
-            if subtable.ExtensionLookupType == kind:
-                yield subtable.ExtSubTable
-        elif lookup.LookupType == kind:
-            yield subtable
-
-
-def lookups(font, tag):
-    if tag not in font or not font[tag].table.LookupList:
-        return []
-    return font[tag].table.LookupList.Lookup
-
-
-def gpos_kerning(font):
-    """The kerning of every pair positioning lookup of a font's GPOS, as a set of (first, second,
-    adjustment). The subtables of a lookup are read in order, the first one that covers a pair
-    deciding it, as a shaper reads them; pairs whose adjustment is nothing are left out."""
-    glyphs = font.getGlyphOrder()
-    found = set()
-    for lookup in lookups(font, "GPOS"):
-        decided, decided_firsts = set(), set()
-        for subtable in subtables(lookup, 2, 9):
-            if subtable.Format == 1:
-                # One list of (second glyph, values) records per covered first glyph.
-                for first, pair_set in zip(subtable.Coverage.glyphs, subtable.PairSet):
-                    if first in decided_firsts:
-                        continue
-                    for record in pair_set.PairValueRecord:
-                        if (first, record.SecondGlyph) in decided:
-                            continue
-                        decided.add((first, record.SecondGlyph))
-                        value = adjustment(getattr(record, "Value1", None), getattr(record, "Value2", None))
-                        if value:
-                            found.add((first, record.SecondGlyph, value))
-            elif subtable.Format == 2:
-                # A matrix of classes: a covered first glyph takes its row, and every glyph matches
-                # as a second one, those in no class of the second class definition as class 0.
-                first_classes = subtable.ClassDef1.classDefs if subtable.ClassDef1 else {}
-                second_classes = subtable.ClassDef2.classDefs if subtable.ClassDef2 else {}
-                members = {}
-                for glyph in glyphs:
-                    members.setdefault(second_classes.get(glyph, 0), []).append(glyph)
-                for first in subtable.Coverage.glyphs:
-                    if first in decided_firsts:
-                        continue
-                    decided_firsts.add(first)
-                    row = subtable.Class1Record[first_classes.get(first, 0)].Class2Record
-                    for second_class, record in enumerate(row):
-                        value = adjustment(getattr(record, "Value1", None), getattr(record, "Value2", None))
-                        if not value:
-                            continue
-                        found.update((first, second, value) for second in members.get(second_class, [])
-                                     if (first, second) not in decided)
-    return found
-
-
 def gsub_ligatures(font):
     """The ligatures of every ligature substitution lookup of a font's GSUB, as a set of (components,
     ligature). The subtables of a lookup are read in order, the first one that has a ligature of a
@@ -342,35 +177,6 @@ def gsub_ligatures(font):
                         decided.add(components)
                         found.add((components, ligature.LigGlyph))
     return found
-
-
-def gpos_attachments(font):
-    """The mark-to-base attachments of every lookup of a font's GPOS, as a set of (base, mark, base
-    anchor x, y, mark anchor x, y). The subtables of a lookup are read in order, the first one that
-    covers both glyphs with an anchor for the mark's class deciding a pair, as a shaper reads them.
-    Anchors are compared by their coordinates, whatever their format."""
-    found = set()
-    for lookup in lookups(font, "GPOS"):
-        decided = set()
-        for subtable in subtables(lookup, 4, 9):
-            marks = [(mark, record.Class, record.MarkAnchor)
-                     for mark, record in zip(subtable.MarkCoverage.glyphs, subtable.MarkArray.MarkRecord)]
-            for base, record in zip(subtable.BaseCoverage.glyphs, subtable.BaseArray.BaseRecord):
-                for mark, mark_class, mark_anchor in marks:
-                    base_anchor = record.BaseAnchor[mark_class]
-                    if base_anchor is None or mark_anchor is None or (base, mark) in decided:
-                        continue
-                    decided.add((base, mark))
-                    found.add((base, mark, base_anchor.XCoordinate, base_anchor.YCoordinate,
-                               mark_anchor.XCoordinate, mark_anchor.YCoordinate))
-    return found
-
-
-def gdef_marks(font):
-    """The glyphs the font's GDEF gives the class of marks (3)."""
-    if "GDEF" not in font or not font["GDEF"].table.GlyphClassDef:
-        return set()
-    return {glyph for glyph, kind in font["GDEF"].table.GlyphClassDef.classDefs.items() if kind == 3}
 
 
 def expected_rules(kind, data):
@@ -416,6 +222,149 @@ def check_font(name, kind, data, tool, path):
                  f"{len(found_marks - set(MARKS))} other glyphs of class 3")
 
 
+def glyph_characters(font):
+    """The character of each glyph that the font's cmap maps from one, the lowest if several. Control
+    characters and surrogates are left out: a line of text to shape cannot hold them as they are."""
+    characters = {}
+    for code, glyph in sorted(font.getBestCmap().items()):
+        if code < 0x20 or 0x7F <= code <= 0x9F or 0xD800 <= code <= 0xDFFF:
+            continue
+        characters.setdefault(glyph, chr(code))
+    return characters
+
+
+def shaping_samples(kind, data, characters):
+    """Texts to shape for a case, drawn from its rules among the glyphs that have a character, the same
+    on every run; each with the ligature it holds for a case of ligatures, else None."""
+    generator = random.Random(0)
+
+    def text(glyphs):
+        return "".join(characters[glyph] for glyph in glyphs)
+
+    samples = []
+    if kind == "pairs":
+        pairs = [(first, second) for lookup in data for first, second, _ in lookup
+                 if first in characters and second in characters]
+        samples += [(text(pair), None) for pair in generator.sample(pairs, min(SAMPLES, len(pairs)))]
+        # Words of four to six characters, each two neighbours a kerned pair; a word that comes to a
+        # glyph kerned with no glyph that has a character is dropped for another.
+        seconds = {}
+        for first, second in pairs:
+            seconds.setdefault(first, []).append(second)
+        words = []
+        for _ in range(100 * WORDS if pairs else 0):
+            word, length = list(generator.choice(pairs)), generator.randint(4, 6)
+            while len(word) < length and word[-1] in seconds:
+                word.append(generator.choice(seconds[word[-1]]))
+            if len(word) == length:
+                words.append((text(word), None))
+                if len(words) == WORDS:
+                    break
+        samples += words
+    elif kind == "ligatures":
+        rules = [(components, ligature) for components, ligature in data
+                 if all(component in characters for component in components)]
+        samples += [(text(components), ligature)
+                    for components, ligature in generator.sample(rules, min(SAMPLES, len(rules)))]
+        others = sorted({component for components, _ in rules for component in components})
+        samples += [(text([generator.choice(others), *components, generator.choice(others)]), ligature)
+                    for components, ligature in generator.sample(rules, min(WORDS, len(rules)))]
+    elif kind == "marks":
+        marks, bases = data
+        members = {mark_class: [mark for mark, kind_of_mark, _ in marks
+                                if kind_of_mark == mark_class and mark in characters]
+                   for mark_class in MARK_CLASSES}
+        bases = [base for base, _ in bases if base in characters]
+        # A base with one mark, or with two of different classes, in either order.
+        for _ in range(SAMPLES if bases else 0):
+            mark_classes = generator.sample(list(MARK_CLASSES), generator.randint(1, 2))
+            glyphs = [generator.choice(bases), *(generator.choice(members[mark_class])
+                                                 for mark_class in mark_classes)]
+            samples.append((text(glyphs), None))
+    return samples
+
+
+def shape(path, texts_path, count, features=None):
+    """hb-shape's output for each line of the file of texts, with a font; ends the script if hb-shape
+    fails or does not give one line of output per text."""
+    command = ["hb-shape", f"--text-file={texts_path}", "--script=latn", "--language=dflt"]
+    if features:
+        command.append(f"--features={features}")
+    result = subprocess.run([*command, path], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if result.returncode != 0:
+        sys.exit(f"hb-shape fails on {os.path.basename(path)} (exit status {result.returncode}):\n"
+                 + result.stderr)
+    lines = result.stdout.split("\n")[:-1]
+    if len(lines) != count:
+        sys.exit(f"hb-shape gives {len(lines)} lines for {count} texts with {os.path.basename(path)}")
+    return lines
+
+
+def shaped_glyphs(line):
+    """The glyphs of a line of hb-shape's output, as (name, x offset, y offset)."""
+    glyphs = []
+    for entry in line.strip("[]").split("|"):
+        matched = SHAPED_GLYPH.match(entry)
+        name, x, y = matched.groups()
+        glyphs.append((name, int(x or 0), int(y or 0)))
+    return glyphs
+
+
+def with_empty_tables(path, reference, directory):
+    """fontTools writes no layout table without lookups, Ligrex writes GSUB and GPOS whatever they hold;
+    and a font with a GPOS, even an empty one, keeps a shaper from placing marks by its own rules. So
+    that shaping compares the rules alone, fontTools' font gets a copy of each table without lookups that
+    Ligrex's font has and it lacks. Returns the path of the font to shape."""
+    font, ours = TTFont(path), TTFont(reference)
+    added = [tag for tag in ("GSUB", "GPOS") if tag in ours and tag not in font and not lookups(ours, tag)]
+    if not added:
+        return path
+    for tag in added:
+        font[tag] = ours[tag]
+    copy = os.path.join(directory, "with-empty-tables-" + os.path.basename(path))
+    font.save(copy)
+    progress(f"  fontTools' font shaped with Ligrex's empty {' and '.join(added)}")
+    return copy
+
+
+def compare_shaping(name, kind, data, fonts, characters, directory):
+    """Shapes texts drawn from the rules of a case with both fonts and ends the script if any comes out
+    otherwise in glyphs, clusters or positions, or if the case's feature changes none of them."""
+    fonts = dict(fonts, fontTools=with_empty_tables(fonts["fontTools"], fonts["Ligrex"], directory))
+    samples = shaping_samples(kind, data, characters)
+    texts = [text for text, _ in samples]
+    texts_path = os.path.join(directory, f"{name}-texts.txt")
+    with open(texts_path, "w", encoding="utf-8") as file:
+        file.write("".join(text + "\n" for text in texts))
+    shaped = {tool: shape(path, texts_path, len(texts)) for tool, path in fonts.items()}
+    different = [index for index, (ours, theirs) in enumerate(zip(shaped["Ligrex"], shaped["fontTools"]))
+                 if ours != theirs]
+    if different:
+        shown = [f"  {' '.join(f'U+{ord(character):04X}' for character in texts[index])}\n"
+                 f"    Ligrex:    {shaped['Ligrex'][index]}\n    fontTools: {shaped['fontTools'][index]}"
+                 for index in different[:5]]
+        sys.exit(f"{name}: Ligrex's and fontTools' fonts shape {len(different)} of {len(texts)} texts "
+                 f"otherwise, such as:\n" + "\n".join(shown))
+
+    # The texts must be ones the rules apply to, or shaping them alike says little.
+    lines = shaped["Ligrex"]
+    if kind == "pairs":
+        unkerned = shape(fonts["Ligrex"], texts_path, len(texts), "-kern")
+        applied = sum(line != plain for line, plain in zip(lines, unkerned))
+        what = "kerned"
+    elif kind == "ligatures":
+        applied = sum(any(glyph == ligature for glyph, _, _ in shaped_glyphs(line))
+                      for line, (_, ligature) in zip(lines, samples))
+        what = "with their ligature glyph"
+    else:
+        applied = sum(any(glyph in MARKS and (x or y) for glyph, x, y in shaped_glyphs(line)) for line in lines)
+        what = "with a mark moved to its base"
+    if not applied:
+        sys.exit(f"{name}: none of the {len(texts)} texts drawn from the rules comes out {what}, so shaping "
+                 "them says nothing of the rules")
+    progress(f"  {name}: {len(texts)} texts shaped alike with both fonts, {applied} of them {what}")
+
+
 def write_sources(name, kind, data, directory):
     """Writes both sources of a case; returns the commands compiling them and the fonts they write."""
     ours_source = os.path.join(directory, f"{name}.ot")
@@ -435,29 +384,38 @@ def progress(text):
     print(text, file=sys.stderr, flush=True)
 
 
-def check(cases, commands, directory, failed):
+def said_last(failure):
+    """The last line a process that failed printed."""
+    _, lines = failure
+    return lines[-1].strip() if lines else "no output"
+
+
+def check(cases, commands, characters, directory, failed):
     """Compiles every case once with both tools and checks that both fonts give exactly the generated
-    rules, or the comparison means nothing. A tool that fails is noted in `failed` and skipped for the
-    case from then on, as is the check of the case."""
+    rules and shape texts drawn from them alike, or the comparison means nothing. A tool that fails is
+    noted in `failed` and skipped for the case from then on, as is the check of the case."""
     for name, kind, data, description in cases:
         progress(f"compiling {name} ({description}) once with each tool, then checking both fonts")
         for tool, (command, _) in commands[name].items():
-            _, failure = run(command, directory)
+            _, failure = run(launcher, command, directory)
             if failure:
-                failed[name, tool] = failure[0]
-                progress(f"  {name}: {tool} failed (exit status {failure[1]}): {failure[0]}")
+                failed[name, tool] = said_last(failure)
+                progress(f"  {name}: {tool} failed (exit status {failure[0]}): {said_last(failure)}")
         if not any((name, tool) in failed for tool in commands[name]):
             for tool, (_, output) in commands[name].items():
                 check_font(name, kind, data, tool, output)
+            if kind != "none":
+                compare_shaping(name, kind, data, {tool: output for tool, (_, output) in commands[name].items()},
+                                characters, directory)
 
 
-def measure(cases, directory):
+def measure(cases, characters, directory):
     """Times every case; the rounds go round the cases, and each fontTools round follows the
     Ligrex round of its case, so that a change in the machine's load falls on all of them alike.
     Returns the medians and peaks of each tool that could compile a case, and the failures."""
     commands = {name: write_sources(name, kind, data, directory) for name, kind, data, _ in cases}
     failed = {}
-    check(cases, commands, directory, failed)
+    check(cases, commands, characters, directory, failed)
     times = {(name, tool): [] for name in commands for tool in ("Ligrex", "fontTools")}
     for round_number in range(max(rounds, fonttools_rounds)):
         progress(f"timing round {round_number + 1} of {max(rounds, fonttools_rounds)}")
@@ -465,9 +423,9 @@ def measure(cases, directory):
             for tool, count in (("Ligrex", rounds), ("fontTools", fonttools_rounds)):
                 if round_number >= count or (name, tool) in failed:
                     continue
-                result, failure = run(commands[name][tool][0], directory)
+                result, failure = run(launcher, commands[name][tool][0], directory)
                 if failure:
-                    failed[name, tool] = failure[0]
+                    failed[name, tool] = said_last(failure)
                 else:
                     times[name, tool].append(result)
 
@@ -490,14 +448,15 @@ def main():
     for program in (compiler, launcher):
         if not os.access(program, os.X_OK):
             sys.exit(f"{program} not found; build the project first")
-    if not shutil.which("ots-sanitize"):
-        sys.exit("ots-sanitize not found; the fonts written are checked with it")
+    for checker in ("ots-sanitize", "hb-shape"):
+        if not shutil.which(checker):
+            sys.exit(f"{checker} not found; the fonts written are checked with it")
     font = TTFont(font_path)
     names = glyph_names(font)
     cases = make_cases(font, names)
 
     with tempfile.TemporaryDirectory() as directory:
-        results, failed = measure(cases, directory)
+        results, failed = measure(cases, glyph_characters(font), directory)
 
     print(f"font: {os.path.basename(font_path)}, {len(names)} usable glyph names; medians of {rounds} Ligrex "
           f"rounds and {fonttools_rounds} fontTools round{'s' if fonttools_rounds > 1 else ''}")

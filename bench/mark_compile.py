@@ -16,14 +16,15 @@ is that process's own. Ligrex runs `rounds` times per case (default 11),
 fontTools at most 5 times.
 """
 import os
-import random
-import re
 import statistics
-import subprocess
 import sys
 import tempfile
 
 from fontTools.ttLib import TTFont
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from measuring import (FONTTOOLS_ROUND, MARK_CLASSES, MARKS, attachment_data, gdef_marks, glyph_names,
+                       gpos_attachments, run)
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 11
@@ -32,77 +33,6 @@ font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 compiler = os.path.abspath(os.path.join(build, "Ligrex"))
 launcher = os.path.abspath(os.path.join(build, "bench", "run_measured"))
 counts = (300, 3000)
-
-# Loads the font, drops its layout tables, compiles the feature file and saves;
-# prints the time of all of that, measured inside the process.
-FONTTOOLS_ROUND = r"""
-import sys, time
-from fontTools.ttLib import TTFont
-from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
-start = time.perf_counter()
-font = TTFont(sys.argv[1])
-for tag in ("GSUB", "GPOS", "GDEF"):
-    if tag in font:
-        del font[tag]
-with open(sys.argv[2], encoding="utf-8") as source:
-    addOpenTypeFeaturesFromString(font, source.read(), filename=sys.argv[2])
-font.save(sys.argv[3])
-print(time.perf_counter() - start)
-"""
-
-# Glyph names usable as plain identifiers in both languages.
-IDENTIFIER = re.compile(r"[A-Za-z_.][A-Za-z0-9_.]*\Z")
-RESERVED = {"sub", "pos", "lookup", "feature", "script", "required", "language", "by", "from", "ignore",
-            "include", "languagesystem", "table", "anchor", "mark", "markClass", "enum", "NULL"}
-
-# 32 combining marks of DejaVuSans in two classes, as a Latin font groups
-# them: marks above the base and marks below it.
-MARK_CLASSES = {
-    "above": ["gravecomb", "acutecomb", "uni0302", "tildecomb", "uni0304", "uni0306", "uni0307", "uni0308",
-              "hookabovecomb", "uni030A", "uni030B", "uni030C", "uni030F", "uni0311", "uni0313", "uni0314"],
-    "below": ["dotbelowcomb", "uni0316", "uni0317", "uni0324", "uni0325", "uni0326", "uni0327", "uni0328",
-              "uni0329", "uni032D", "uni032E", "uni032F", "uni0330", "uni0331", "uni0332", "uni0333"],
-}
-MARKS = [mark for marks in MARK_CLASSES.values() for mark in marks]
-
-
-def glyph_names(font):
-    return [name for name in font.getGlyphOrder() if IDENTIFIER.match(name) and name not in RESERVED]
-
-
-def bounds(font, name):
-    """A glyph's box (xMin, yMin, xMax, yMax) as the font records it; a glyph without outlines gets a
-    flat box on the baseline across its advance."""
-    glyph = font["glyf"][name]
-    if glyph.numberOfContours == 0:
-        return 0, 0, font["hmtx"][name][0], 0
-    return glyph.xMin, glyph.yMin, glyph.xMax, glyph.yMax
-
-
-def anchor(kind, box, base):
-    """Where a mark of a class attaches, from the box of the base glyph or of the mark: a mark above
-    hangs from its foot over the top of the base, a mark below from its top under the foot of the
-    base, an overlay sits on the middle of both, and a hook joins the right of the base's foot."""
-    x_min, y_min, x_max, y_max = box
-    centre = (x_min + x_max) // 2
-    if kind == "above":
-        return (centre, y_max + 100) if base else (centre, y_min - 50)
-    if kind == "below":
-        return (centre, y_min - 100) if base else (centre, y_max + 50)
-    if kind == "overlay":
-        return centre, (y_min + y_max) // 2
-    return (x_max - 60, 0) if base else (x_min, y_max)
-
-
-def attachment_data(font, names, count):
-    """The marks with their anchors, as (mark, class, anchor), and `count` distinct bases with one
-    anchor per class, as (base, {class: anchor}); the same on every run."""
-    marks = [(mark, kind, anchor(kind, bounds(font, mark), False))
-             for kind, members in MARK_CLASSES.items() for mark in members]
-    candidates = [name for name in names if name not in MARKS]
-    bases = [(base, {kind: anchor(kind, bounds(font, base), True) for kind in MARK_CLASSES})
-             for base in random.Random(count).sample(candidates, count)]
-    return marks, bases
 
 
 def expected_attachments(marks, bases):
@@ -148,62 +78,6 @@ def fea_source(data):
     lines.append("} marks;")
     lines.append("feature mark { lookup marks; } mark;")
     return "\n".join(lines) + "\n"
-
-
-def run(arguments, directory, failure):
-    """Runs a process through run_measured; returns its wall and CPU times, its peak memory in KiB and
-    its output. If the process fails, ends the script with `failure` and the start of the output."""
-    report = os.path.join(directory, "report")
-    if os.path.exists(report):
-        os.remove(report)
-    result = subprocess.run([launcher, report, *arguments], cwd=directory, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, text=True)
-    if result.returncode != 0:
-        # A source of thousands of lines can draw as many error lines; the first ones and the count
-        # at the end tell enough.
-        lines = result.stdout.splitlines()
-        shown = lines if len(lines) <= 12 else [*lines[:10], f"... ({len(lines) - 11} more lines)", lines[-1]]
-        sys.exit(f"{failure} (exit status {result.returncode}); its output:\n" + "\n".join(shown))
-    with open(report, encoding="utf-8") as file:
-        wall, cpu, peak = file.read().split()
-    return float(wall), float(cpu), int(peak), result.stdout
-
-
-def gpos_attachments(font):
-    """The mark-to-base attachments of every lookup of a font's GPOS, as a set of (base, mark, base
-    anchor x, y, mark anchor x, y). The subtables of a lookup are read in order, the first one that
-    covers both glyphs with an anchor for the mark's class deciding a pair, as a shaper reads them.
-    Anchors are compared by their coordinates, whatever their format."""
-    if "GPOS" not in font or not font["GPOS"].table.LookupList:
-        return set()
-    found = set()
-    for lookup in font["GPOS"].table.LookupList.Lookup:
-        decided = set()
-        for subtable in lookup.SubTable:
-            if lookup.LookupType == 9:
-                if subtable.ExtensionLookupType != 4:
-                    continue
-                subtable = subtable.ExtSubTable
-            elif lookup.LookupType != 4:
-                continue
-            marks = [(mark, record.Class, record.MarkAnchor)
-                     for mark, record in zip(subtable.MarkCoverage.glyphs, subtable.MarkArray.MarkRecord)]
-            for base, record in zip(subtable.BaseCoverage.glyphs, subtable.BaseArray.BaseRecord):
-                for mark, mark_class, mark_anchor in marks:
-                    base_anchor = record.BaseAnchor[mark_class]
-                    if base_anchor is None or mark_anchor is None or (base, mark) in decided:
-                        continue
-                    decided.add((base, mark))
-                    found.add((base, mark, base_anchor.XCoordinate, base_anchor.YCoordinate,
-                               mark_anchor.XCoordinate, mark_anchor.YCoordinate))
-    return found
-
-
-def gdef_marks(font):
-    """The glyphs the font's GDEF gives the class of marks (3)."""
-    if "GDEF" not in font or not font["GDEF"].table.GlyphClassDef:
-        return set()
-    return {glyph for glyph, kind in font["GDEF"].table.GlyphClassDef.classDefs.items() if kind == 3}
 
 
 def write_sources(name, data, directory):
@@ -256,8 +130,8 @@ def check(cases, commands, directory):
     for name, count, data in cases:
         command, output, theirs_command, theirs_output = commands[name]
         ours_failure, theirs_failure = failures(name, count)
-        run(command, directory, ours_failure)
-        run(theirs_command, directory, theirs_failure)
+        run(launcher, command, directory, ours_failure)
+        run(launcher, theirs_command, directory, theirs_failure)
         for tool, path in (("Ligrex", output), ("fontTools", theirs_output)):
             check_font(name, tool, path, data)
 
@@ -273,9 +147,10 @@ def measure(cases, directory):
         for name, count, _ in cases:
             command, _, theirs_command, _ = commands[name]
             ours_failure, theirs_failure = failures(name, count)
-            ours[name].append(run(command, directory, ours_failure))
+            result, _ = run(launcher, command, directory, ours_failure)
+            ours[name].append(result)
             if round_number < fonttools_rounds:
-                wall, _, peak, output = run(theirs_command, directory, theirs_failure)
+                (wall, _, peak, output), _ = run(launcher, theirs_command, directory, theirs_failure)
                 theirs[name].append((wall, peak, float(output.split()[-1])))
 
     return {name: {

@@ -15,13 +15,14 @@ per case (default 11), fontTools at most 5 times.
 """
 import os
 import random
-import re
 import statistics
-import subprocess
 import sys
 import tempfile
 
 from fontTools.ttLib import TTFont
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from measuring import FONTTOOLS_ROUND, glyph_names, ligature_rules, run
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 11
@@ -30,50 +31,10 @@ font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 compiler = os.path.abspath(os.path.join(build, "Ligrex"))
 launcher = os.path.abspath(os.path.join(build, "bench", "run_measured"))
 
-# Loads the font, drops its layout tables, compiles the feature file and saves;
-# prints the time of all of that, measured inside the process.
-FONTTOOLS_ROUND = r"""
-import sys, time
-from fontTools.ttLib import TTFont
-from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
-start = time.perf_counter()
-font = TTFont(sys.argv[1])
-for tag in ("GSUB", "GPOS", "GDEF"):
-    if tag in font:
-        del font[tag]
-with open(sys.argv[2], encoding="utf-8") as source:
-    addOpenTypeFeaturesFromString(font, source.read(), filename=sys.argv[2])
-font.save(sys.argv[3])
-print(time.perf_counter() - start)
-"""
-
-# Glyph names usable as plain identifiers in both languages.
-IDENTIFIER = re.compile(r"[A-Za-z_.][A-Za-z0-9_.]*\Z")
-RESERVED = {"sub", "pos", "lookup", "feature", "script", "required", "language", "by", "from", "ignore",
-            "include", "languagesystem", "table", "anchor", "mark", "markClass", "enum", "NULL"}
-
-
-def glyph_names():
-    order = TTFont(font_path).getGlyphOrder()
-    return [name for name in order if IDENTIFIER.match(name) and name not in RESERVED]
-
-
 def single_rules(names, count):
     generator = random.Random(count)
     sources = generator.sample(names, count)
     return [([source], generator.choice(names)) for source in sources]
-
-
-def ligature_rules(names, count):
-    generator = random.Random(count + 1)
-    seen, rules = set(), []
-    while len(rules) < count:
-        components = tuple(generator.choice(names) for _ in range(2 + len(rules) % 2))
-        if components in seen:
-            continue
-        seen.add(components)
-        rules.append((list(components), generator.choice(names)))
-    return rules
 
 
 def ligrex_source(rules, feature, output):
@@ -98,21 +59,6 @@ def fea_source(rules, feature):
     lines.append("} rules;")
     lines.append(f"feature {feature} {{ lookup rules; }} {feature};")
     return "\n".join(lines) + "\n"
-
-
-def run(arguments, directory):
-    """Runs a process through run_measured; returns its wall and CPU times, its peak memory in KiB and
-    its output."""
-    report = os.path.join(directory, "report")
-    if os.path.exists(report):
-        os.remove(report)
-    result = subprocess.run([launcher, report, *arguments], cwd=directory, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, text=True)
-    if result.returncode != 0:
-        sys.exit(f"{' '.join(arguments)} failed ({result.returncode}):\n{result.stdout}")
-    with open(report, encoding="utf-8") as file:
-        wall, cpu, peak = file.read().split()
-    return float(wall), float(cpu), int(peak), result.stdout
 
 
 def gsub_rules(path):
@@ -153,9 +99,11 @@ def measure(cases, directory):
     theirs = {name: [] for name in commands}
     for round_number in range(rounds):
         for name, (command, _, theirs_command, _) in commands.items():
-            ours[name].append(run(command, directory))
+            result, _ = run(launcher, command, directory, f"Ligrex could not compile the case {name}")
+            ours[name].append(result)
             if round_number < fonttools_rounds:
-                wall, _, peak, output = run(theirs_command, directory)
+                (wall, _, peak, output), _ = run(launcher, theirs_command, directory,
+                                                 f"fontTools could not compile the case {name}")
                 theirs[name].append((wall, peak, float(output.split()[-1])))
 
     # Both fonts must hold the same substitutions, or the comparison means nothing.
@@ -179,7 +127,7 @@ def main():
     for program in (compiler, launcher):
         if not os.access(program, os.X_OK):
             sys.exit(f"{program} not found; build the project first")
-    names = glyph_names()
+    names = glyph_names(TTFont(font_path))
     cases = [("none", 0, [], "salt"), ("single-1", 1, single_rules(names, 1), "salt")]
     for count in (500, 5000):
         cases.append((f"single-{count}", count, single_rules(names, count), "salt"))
