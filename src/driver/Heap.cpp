@@ -10,6 +10,8 @@
 #define LIGREX_SANITIZED_HEAP
 #endif
 
+#include <sys/resource.h>
+
 #if defined(__GLIBC__) && !defined(LIGREX_SANITIZED_HEAP)
 #include <malloc.h>
 #include <sys/mman.h>
@@ -68,3 +70,13 @@ bool prepareHeap() {
 bool prepareHeap() { return false; }
 
 #endif
+
+void limitHeap() {
+#if !defined(LIGREX_SANITIZED_HEAP)
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_DATA, &limit) != 0) return;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= heapLimit) return;
+  limit.rlim_cur = heapLimit;
+  ::setrlimit(RLIMIT_DATA, &limit);
+#endif
+}

@@ -9,3 +9,13 @@
 // a C library other than glibc, nor under AddressSanitizer or
 // ThreadSanitizer, nor when the heap cannot grow.
 bool prepareHeap();
+
+// The most memory a compilation takes: a source or font that would need
+// more ends with an allocation failure, reported as such, instead of
+// exhausting the machine. Large kerning or mark sets need tens of MiB.
+constexpr unsigned long long heapLimit = 1ull << 30;
+
+// Lowers the process's limit on data (its heap and private mappings) to
+// heapLimit, unless a lower one is set already. Does nothing under the
+// sanitizers, whose own mappings count against that limit.
+void limitHeap();

@@ -5,6 +5,7 @@
 
 int main(int argc, char **argv) {
   prepareHeap();
+  limitHeap();
   // A write past the file size limit then fails with EFBIG like one on a
   // full disk, which the output file reports and cleans up after, instead
   // of ending the process and leaving its temporary file behind.

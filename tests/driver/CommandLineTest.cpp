@@ -225,6 +225,24 @@ TEST(CommandLine, TheTwoHundredAndFirstErrorEndsTheRun) {
   EXPECT_EQ(result.exitStatus, 255);
 }
 
+// Every pair of 30,000 glyphs, 900 million, would take tens of GiB: the run
+// stops at its own memory limit with an error instead of taking the machine.
+TEST(CommandLine, ARunThatWouldExhaustTheMachineEndsAtItsMemoryLimit) {
+#if defined(LIGREX_ADDRESS_SANITIZER) || defined(LIGREX_THREAD_SANITIZER)
+  GTEST_SKIP() << "no memory limit under a sanitizer";
+#endif
+  TempDirectory directory;
+  fixture::trueTypeFont(fixture::triangleGlyphs(30001)).write(directory.file("in.ttf").string());
+  directory.write("s.ot",
+                  "#input \"in.ttf\"\n#output \"out.ttf\"\ngroup @all [glyph1 - glyph30000] ;\n"
+                  "lookup kerning { pos @all @all -> ,,-5 ; }\n"
+                  "feature kern kern { lookup kerning ; }\nscript latn { feature kern ; }\n");
+  ProcessResult result = runLigrex(directory.path(), {"s.ot"});
+  EXPECT_EQ(result.standardOutput, "Error: Out of memory.\n");
+  EXPECT_EQ(result.exitStatus, 255);
+  EXPECT_EQ(directory.entries(), (std::vector<std::string>{"in.ttf", "s.ot"}));
+}
+
 // Runs that cannot finish end with an error line and -1, never with a signal
 // or an abort, and leave the directory as it was: no temporary file, and the
 // output of an earlier run untouched.
