@@ -199,14 +199,10 @@ bool AttachmentBody::check() {
         pairings.push_back({lineMarks_[i], baseEntries_[end].line});
     }
     // By mark, keeping the lines' order among pairings of one mark. A base
-    // line usually names a group, so its marks come in order: an insertion
-    // sort has little to move.
-    for (std::size_t i = 1; i < pairings.size(); ++i) {
-      Pairing pairing = pairings[i];
-      std::size_t j = i;
-      for (; j > 0 && pairings[j - 1].mark > pairing.mark; --j) pairings[j] = pairings[j - 1];
-      pairings[j] = pairing;
-    }
+    // line usually names a group, so its marks often come in order already.
+    auto byMark = [](const Pairing &a, const Pairing &b) { return a.mark < b.mark; };
+    if (!std::is_sorted(pairings.begin(), pairings.end(), byMark))
+      util::radixSort(pairings, 2, [](const Pairing &pairing) { return pairing.mark; });
     if (!checkBase(base, pairings)) fine = false;
     start = end;
   }
