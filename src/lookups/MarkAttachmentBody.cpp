@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <ostream>
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -257,22 +259,62 @@ bool AttachmentBody::checkBase(GlyphId base, std::vector<Pairing> &pairings) {
 // Marks that every base gives equal anchors share a class. Each base splits
 // the classes it treats unevenly: the marks whose anchors differ from those
 // of the class's first mark move, in order, into one new class at the end,
-// which the same base examines in its turn.
+// which the same base examines in its turn. Each class is split into all
+// its groups of equal anchors at once, the groups after the first waiting
+// to be placed as that examination would place them: one new class per
+// examination, each examination of a new class moving the groups after it
+// to the end. So every base takes time in proportion to the marks.
 void AttachmentBody::computeClasses() {
+  // Lines whose anchors are equal get the same number.
+  std::vector<std::uint32_t> anchorNumbers(lines_.size());
+  std::size_t numberCount = 0;
+  {
+    std::unordered_map<std::string, std::uint32_t> numbers;
+    std::string key;
+    for (std::uint32_t line = 0; line < lines_.size(); ++line) {
+      key.clear();
+      for (const Anchor &anchor : anchorsOf(line))
+        key += {char(anchor.contourPoint), char(anchor.x >> 8), char(anchor.x), char(anchor.y >> 8), char(anchor.y)};
+      anchorNumbers[line] = numbers.emplace(key, std::uint32_t(numbers.size())).first->second;
+    }
+    numberCount = numbers.size();
+  }
+
   classes_.assign(1, {});
   for (std::uint32_t mark = 0; mark < marks_.size(); ++mark) classes_[0].push_back(mark);
+  using Group = std::vector<std::uint32_t>;
+  // The groups still to be placed after a class split off by this base.
+  struct Waiting {
+    std::vector<Group> groups;
+    std::size_t next;
+  };
+  std::vector<std::int32_t> groupOfNumber(numberCount, -1);
   for (std::size_t base = 0; base < bases_.size(); ++base) {
+    const std::size_t existing = classes_.size();
+    std::vector<Waiting> waiting;  // one per class added while this base is examined
     for (std::size_t c = 0; c < classes_.size(); ++c) {
-      std::span<const Anchor> reference = anchorsOf(base, classes_[c][0]);
-      auto sameAnchors = [&](std::uint32_t mark) {
-        std::span<const Anchor> anchors = anchorsOf(base, mark);
-        return std::equal(anchors.begin(), anchors.end(), reference.begin(), reference.end());
-      };
-      if (std::all_of(classes_[c].begin(), classes_[c].end(), sameAnchors)) continue;
-      std::vector<std::uint32_t> kept, moved;
-      for (std::uint32_t mark : classes_[c]) (sameAnchors(mark) ? kept : moved).push_back(mark);
-      classes_[c] = std::move(kept);
-      classes_.push_back(std::move(moved));
+      if (c >= existing) {
+        Waiting rest = std::move(waiting[c - existing]);
+        if (rest.next == rest.groups.size()) continue;
+        classes_.push_back(std::move(rest.groups[rest.next++]));
+        waiting.push_back(std::move(rest));
+        continue;
+      }
+      std::vector<Group> groups;
+      for (std::uint32_t mark : classes_[c]) {
+        std::uint32_t number = anchorNumbers[attachmentLines_[base * marks_.size() + mark]];
+        if (groupOfNumber[number] < 0) {
+          groupOfNumber[number] = std::int32_t(groups.size());
+          groups.emplace_back();
+        }
+        groups[std::size_t(groupOfNumber[number])].push_back(mark);
+      }
+      for (const Group &group : groups)
+        groupOfNumber[anchorNumbers[attachmentLines_[base * marks_.size() + group[0]]]] = -1;
+      if (groups.size() == 1) continue;
+      classes_[c] = std::move(groups[0]);
+      classes_.push_back(std::move(groups[1]));
+      waiting.push_back({std::move(groups), 2});
     }
   }
 }
