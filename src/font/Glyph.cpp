@@ -719,22 +719,47 @@ void CompositeGlyph::appendPoints(ContourList &outline) const {
 
 // ComponentWalk
 
-ComponentWalk::ComponentWalk(const Glyph &glyph, GlyphId glyphId) : glyph_(glyph) {
-  if (glyph.walking_ || depth_ >= maximumDepth) {
-    std::optional<FontContextGuard> font;
-    if (glyph.font() != nullptr) font.emplace(*glyph.font());
-    if (glyph.walking_)
-      throw Exception("Composite glyph " + util::String::number(glyphId) + " refers to itself");
-    throw Exception("Composite glyph " + util::String::number(glyphId) + " is nested more than " +
-                    util::String::number(maximumDepth) + " levels deep");
-  }
+ComponentWalk::ComponentWalk(const Glyph &glyph, GlyphId glyphId)
+    : glyph_(glyph),
+      glyphId_(glyphId),
+      outer_(innermost_),
+      depth_(innermost_ != nullptr ? innermost_->depth_ + 1 : 1) {
+  if (glyph.walking_ || depth_ > maximumDepth) refuse();
   glyph.walking_ = true;
-  ++depth_;
+  innermost_ = this;
 }
 
 ComponentWalk::~ComponentWalk() {
   glyph_.walking_ = false;
-  --depth_;
+  innermost_ = outer_;
+}
+
+// Called before this walk joins the chain: the chain holds the walks that
+// lead to it.
+void ComponentWalk::refuse() const {
+  std::optional<FontContextGuard> font;
+  if (glyph_.font() != nullptr) font.emplace(*glyph_.font());
+  if (!glyph_.walking_) {
+    // The deepest composite: its components would be one level too deep.
+    throw Exception("Components of composite glyph " + util::String::number(outer_->glyphId_) +
+                    " are nested more than " + util::String::number(maximumDepth) +
+                    " levels deep");
+  }
+  // The glyphs of the cycle, each referring to the next and the last back to
+  // the first: from the walk of this glyph inwards.
+  std::vector<GlyphId> cycle;
+  for (const ComponentWalk *walk = outer_; walk != nullptr; walk = walk->outer_) {
+    cycle.push_back(walk->glyphId_);
+    if (&walk->glyph_ == &glyph_) break;
+  }
+  if (cycle.size() <= 1)
+    throw Exception("Composite glyph " + util::String::number(glyphId_) + " refers to itself");
+  util::String glyphs;
+  for (std::size_t i = cycle.size(); i-- > 0;) {
+    if (i + 1 != cycle.size()) glyphs += i == 0 ? " and " : ", ";
+    glyphs += util::String::number(cycle[i]);
+  }
+  throw Exception("Composite glyphs " + glyphs + " refer to each other in a cycle");
 }
 
 }  // namespace OpenType

@@ -157,7 +157,9 @@ class CompositeGlyph final : public Glyph {
 
 // Marks the glyph of a component as being walked for as long as it lives.
 // Walking into a glyph that is already being walked, or nesting deeper than
-// any real font does, fails instead of recursing without end.
+// any real font does, fails instead of recursing without end. The walks
+// under way form a chain from the outermost to the innermost, which names
+// the glyphs of a cycle and the composite that nests too deep.
 class ComponentWalk {
  public:
   static constexpr int maximumDepth = 64;
@@ -169,8 +171,13 @@ class ComponentWalk {
   ComponentWalk &operator=(const ComponentWalk &) = delete;
 
  private:
+  [[noreturn]] void refuse() const;
+
   const Glyph &glyph_;
-  static inline int depth_ = 0;
+  GlyphId glyphId_;
+  const ComponentWalk *outer_;
+  int depth_;
+  static inline const ComponentWalk *innermost_ = nullptr;
 };
 
 }  // namespace OpenType

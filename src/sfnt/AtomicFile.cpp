@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -50,6 +52,48 @@ std::string directoryOf(const std::string &path) {
   return path.substr(0, slash);
 }
 
+// The signals that end a compilation from outside: an interrupt from the
+// terminal, a request to stop, and the terminal going away.
+constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The temporary file that an ending signal removes, and the actions those
+// signals had before. Only one file at a time is registered; both are
+// changed only while the signals are blocked.
+std::atomic<const char *> temporaryToRemove{nullptr};
+static_assert(std::atomic<const char *>::is_always_lock_free);
+struct sigaction previousActions[std::size(endingSignals)];
+
+// Does only what is safe in a signal handler: removes the file, then ends
+// the process by the same signal, so that its status tells what ended it.
+void removeTemporaryAndEnd(int signalNumber) {
+  if (const char *path = temporaryToRemove.load()) ::unlink(path);
+  ::signal(signalNumber, SIG_DFL);
+  ::raise(signalNumber);
+}
+
+sigset_t endingSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signalNumber : endingSignals) sigaddset(&set, signalNumber);
+  return set;
+}
+
+// Holds the ending signals back for as long as it lives: one that arrives
+// meanwhile is delivered afterwards.
+class EndingSignalsBlocked {
+ public:
+  EndingSignalsBlocked() noexcept {
+    sigset_t set = endingSignalSet();
+    ::sigprocmask(SIG_BLOCK, &set, &previous_);
+  }
+  ~EndingSignalsBlocked() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  EndingSignalsBlocked(const EndingSignalsBlocked &) = delete;
+  EndingSignalsBlocked &operator=(const EndingSignalsBlocked &) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 // Permissions for the new file: those of the file it replaces, or what a
 // newly created file would get.
 mode_t modeFor(bool exists, const struct stat &status) {
@@ -78,9 +122,13 @@ AtomicFile::AtomicFile(const util::String &target)
       }
     }
     std::string name = directoryOf(target_) + "/.ligrex-XXXXXX";
+    // A signal that arrives while the file is made waits until it can
+    // remove the file.
+    EndingSignalsBlocked blocked;
     descriptor_ = ::mkostemp(name.data(), O_CLOEXEC);
     if (descriptor_ < 0) throw Exception("Could not open file");
     temporary_ = std::move(name);
+    removeOnSignal();
     if (::fchmod(descriptor_, modeFor(exists, status)) != 0) {
       discard();
       throw Exception("Could not open file");
@@ -100,10 +148,34 @@ AtomicFile::AtomicFile(const util::String &target)
 AtomicFile::~AtomicFile() { discard(); }
 
 void AtomicFile::discard() noexcept {
+  EndingSignalsBlocked blocked;
   if (descriptor_ >= 0) ::close(descriptor_);
   descriptor_ = -1;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  stopRemovingOnSignal();
   temporary_.clear();
+}
+
+void AtomicFile::removeOnSignal() noexcept {
+  if (temporaryToRemove.load() != nullptr) return;
+  temporaryToRemove.store(temporary_.c_str());
+  struct sigaction action = {};
+  action.sa_handler = removeTemporaryAndEnd;
+  action.sa_mask = endingSignalSet();
+  for (std::size_t i = 0; i < std::size(endingSignals); ++i) {
+    ::sigaction(endingSignals[i], nullptr, &previousActions[i]);
+    // A signal ignored before (as under nohup) stays ignored.
+    if (previousActions[i].sa_handler != SIG_IGN) ::sigaction(endingSignals[i], &action, nullptr);
+  }
+  removesOnSignal_ = true;
+}
+
+void AtomicFile::stopRemovingOnSignal() noexcept {
+  if (!removesOnSignal_) return;
+  for (std::size_t i = 0; i < std::size(endingSignals); ++i)
+    ::sigaction(endingSignals[i], &previousActions[i], nullptr);
+  temporaryToRemove.store(nullptr);
+  removesOnSignal_ = false;
 }
 
 void AtomicFile::reserve(std::uint64_t size) noexcept {
@@ -128,10 +200,19 @@ void AtomicFile::commit() {
   // tools we leave flushing to disk to the system.
   bool written = ::close(descriptor_) == 0;
   descriptor_ = -1;
-  if (!written || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (!written) {
     discard();
     throw Exception("Could not write file");
   }
+  // Once renamed, the file is the target, which a signal must not remove.
+  EndingSignalsBlocked blocked;
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    util::String message = "Could not rename file \"" + util::String(temporary_) + "\" to \"" +
+                           util::String(target_) + "\"";
+    discard();
+    throw Exception(std::move(message));
+  }
+  stopRemovingOnSignal();
   temporary_.clear();
 }
 

@@ -213,7 +213,9 @@ void FontFile::writeFile(const util::String &fileName) {
   FontContextGuard font(*this);
   ActivityGuard activity("writing tables to file \"" + fileName + "\"");
 
-  if (tables_.size() > 0xFFFF) throw util::overflow_exception();
+  if (tables_.size() > 0xFFFF)
+    throw Exception("Too many tables: " + util::String::number(tables_.size()) +
+                    "; at most 65535 fit");
   std::uint16_t numTables = std::uint16_t(tables_.size());
   std::uint16_t power = 1, entrySelector = 0;
   while (power * 2u <= numTables) {
@@ -242,8 +244,15 @@ void FontFile::writeFile(const util::String &fileName) {
   records.reserve(numTables);
   std::uint32_t total = 0;
   for (const Entry &table : tables_) {
-    util::CountedPointer<Block> data = table.table->data();
     Tag tag = table.table->tag();
+    util::CountedPointer<Block> data;
+    // A value too large for its field carries no text: the table it was
+    // meant for is named here.
+    try {
+      data = table.table->data();
+    } catch (const util::overflow_exception &) {
+      throw Exception("A value does not fit its field in the " + quoted(tag) + " table");
+    }
     if (tag == Tag("head") && data->size() >= 12) {
       // The adjustment is summed as zero and written into a copy, so that
       // a head table kept raw is neither miscounted nor altered.
@@ -261,7 +270,9 @@ void FontFile::writeFile(const util::String &fileName) {
   std::uint64_t offset = headerSize + std::uint64_t(numTables) * entrySize;
   util::CountedPointer<Block> head;
   for (Record &record : records) {
-    if (offset > 0xFFFFFFFFu) throw util::overflow_exception();
+    if (offset > 0xFFFFFFFFu)
+      throw Exception("Offset of the " + quoted(record.tag) +
+                      " table does not fit in 32 bits: " + util::String::number(offset));
     record.entry.writeTag(record.tag);
     record.entry.writeUInt32(record.checksum);
     record.entry.writeUInt32(std::uint32_t(offset));

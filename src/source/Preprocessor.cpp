@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -51,23 +52,33 @@ void Preprocessor::handleOption(const util::String &name, const util::String &,
 
 std::ostream &Preprocessor::diagnosticStream() { return std::cout; }
 
-void Preprocessor::countPosition(unsigned char character, int &line, int &column) {
+namespace {
+
+constexpr PositionCounter largestCount = std::numeric_limits<PositionCounter>::max();
+
+void addSaturating(PositionCounter &counter, std::uint64_t amount) noexcept {
+  counter = amount > largestCount - counter ? largestCount : counter + amount;
+}
+
+}  // namespace
+
+void countPosition(unsigned char character, PositionCounter &line, PositionCounter &column) noexcept {
   if (character == '\n') {
-    ++line;
+    addSaturating(line, 1);
     column = 1;
-  } else if (character == '\t') {
-    column += 4;
   } else {
-    ++column;
+    addSaturating(column, character == '\t' ? 4 : 1);
   }
 }
+
+void countColumns(std::uint64_t count, PositionCounter &column) noexcept { addSaturating(column, count); }
 
 // Characters read again after a put-back were counted the first time.
 void Preprocessor::consumeTo(std::size_t end) {
   offset_ = end;
   if (countedEnd_ >= end) return;
-  int line = line_;
-  int column = column_;
+  PositionCounter line = line_;
+  PositionCounter column = column_;
   for (std::size_t i = countedEnd_; i < end; ++i)
     countPosition(static_cast<unsigned char>(source_[i]), line, column);
   line_ = line;
@@ -93,18 +104,29 @@ unsigned char Preprocessor::peekCharacter() const {
   return offset_ < source_.size() ? static_cast<unsigned char>(source_[offset_]) : 0;
 }
 
+void Preprocessor::skipWhiteSpace() {
+  std::size_t end = offset_;
+  while (end < source_.size() && isWhiteSpace(static_cast<unsigned char>(source_[end]))) ++end;
+  consumeTo(end);
+}
+
 void Preprocessor::skipWhiteSpaceAndComments() {
   for (;;) {
-    std::size_t end = offset_;
-    while (end < source_.size() && isWhiteSpace(static_cast<unsigned char>(source_[end]))) ++end;
-    consumeTo(end);
+    skipWhiteSpace();
     // The first other character is read and, unless it opens a comment, left
-    // to be read again: it counts for the position. A NUL byte there is
-    // consumed and the character after it taken instead.
+    // to be read again: it counts for the position. A NUL byte reads as the
+    // end of input, which is never put back: it is consumed and the
+    // character after it taken instead. A second NUL byte is consumed too,
+    // so that only a third one ends the token read. The white space after a
+    // consumed NUL byte is skipped with it, so that it never becomes a token.
     unsigned char character = readCharacter();
-    if (character == 0) character = readCharacter();
+    if (character == 0) {
+      skipWhiteSpace();
+      character = readCharacter();
+    }
     if (character != '/') {
       putBack(character);
+      if (character == 0) skipWhiteSpace();
       return;
     }
     unsigned char following = peekCharacter();
@@ -140,8 +162,8 @@ bool Preprocessor::readPlainToken() {
   const char *const text = source_.data();
   const std::size_t size = source_.size();
   std::size_t at = offset_;
-  int line = line_;
-  int column = column_;
+  PositionCounter line = line_;
+  PositionCounter column = column_;
   // Characters before countedEnd_ were counted when they were first read.
   auto count = [&](std::size_t index) {
     if (index >= countedEnd_) countPosition(static_cast<unsigned char>(text[index]), line, column);
@@ -151,7 +173,7 @@ bool Preprocessor::readPlainToken() {
   const unsigned char character = static_cast<unsigned char>(text[at]);
   if (character == 0 || character == '/' || character == '#') return false;
   count(at);
-  const int startLine = line, startColumn = column;
+  const PositionCounter startLine = line, startColumn = column;
 
   std::size_t end = at + 1;
   std::size_t next = end;  // where reading goes on
@@ -160,7 +182,7 @@ bool Preprocessor::readPlainToken() {
     CharacterClass continuing = inClass(character, IdentifierStart) ? IdentifierContinue : NumberContinue;
     while (end < size && text[end] != 0 && inClass(static_cast<unsigned char>(text[end]), continuing))
       ++end;
-    column += int(end - (at + 1));  // word characters are neither tabs nor line ends
+    countColumns(end - (at + 1), column);  // word characters are neither tabs nor line ends
     next = end;
     // The character after the word is read and left, except that a NUL byte
     // ending the word is consumed with it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <iosfwd>
 #include <string>
@@ -10,14 +11,25 @@
 
 class Preprocessor;
 
+// A line or column number. A column grows by four at most for every byte of
+// a source held in memory, so 64 bits hold it; the counting saturates all
+// the same, so that no input can make a counter wrap.
+using PositionCounter = std::uint64_t;
+
+// Moves a line and column past the character: a line feed starts the next
+// line at column 1, a tab takes four columns and any other byte one.
+void countPosition(unsigned char character, PositionCounter &line, PositionCounter &column) noexcept;
+// Moves a column past count characters that are neither tabs nor line feeds.
+void countColumns(std::uint64_t count, PositionCounter &column) noexcept;
+
 // Where a token began: the preprocessor that read it (to report there), the
 // file name, and the line and column. Columns are one past the first
 // character of the token.
 struct PreprocessorPosition {
   Preprocessor *preprocessor = nullptr;
   util::String fileName;
-  int line = 1;
-  int column = 1;
+  PositionCounter line = 1;
+  PositionCounter column = 1;
 };
 
 struct Token {
@@ -64,7 +76,7 @@ class Preprocessor {
   // the caller writes the message and ends the line with std::endl.
   std::ostream &report(const PreprocessorPosition &position, bool warning = false);
   int errorCount() const { return errorCount_; }
-  int warningCount() const { return warningCount_; }
+  std::uint64_t warningCount() const { return warningCount_; }
   const util::String &fileName() const { return fileName_; }
 
  protected:
@@ -87,13 +99,12 @@ class Preprocessor {
     return character == ' ' || character == '\t' || character == '\n' || character == '\r';
   }
 
-  // Moves a line and column past the character: a tab takes four columns.
-  static void countPosition(unsigned char character, int &line, int &column);
   // Moves the reading point to the offset, counting lines and columns.
   void consumeTo(std::size_t end);
   unsigned char readCharacter();
   void putBack(unsigned char character);
   unsigned char peekCharacter() const;
+  void skipWhiteSpace();
   void skipWhiteSpaceAndComments();
   bool readToken();
   // Reads the next token when only plain white space comes before it;
@@ -110,11 +121,11 @@ class Preprocessor {
   // column_, which is further on after a put-back.
   std::size_t offset_ = 0;
   std::size_t countedEnd_ = 0;
-  int line_ = 1;
-  int column_ = 1;
+  PositionCounter line_ = 1;
+  PositionCounter column_ = 1;
   int errorLimit_;
   int errorCount_ = 0;
-  int warningCount_ = 0;
+  std::uint64_t warningCount_ = 0;
   std::deque<Token> queue_;
   unsigned char classes_[256] = {};
   // Symbols recur on every line, so their texts are made once: one-character

@@ -124,6 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "s.ot(l.3 c.2): error: Script, feature or lookup definition expected instead of \"\xff\".\n"
                 "s.ot: 1 errors, 0 warnings.\n",
                 1},
+        // Every diagnostic is one line: the line feed after a NUL byte is no
+        // token to be quoted.
+        RunCase{"NulBeforeALineFeed", directives + std::string(";\0\n;", 4),
+                "s.ot(l.3 c.2): error: Script, feature or lookup definition expected instead of \";\".\n"
+                "s.ot(l.4 c.2): error: Script, feature or lookup definition expected instead of \";\".\n"
+                "s.ot: 2 errors, 0 warnings.\n",
+                2},
         RunCase{"UnendedDirectiveAndTrailingBackslash", directives + "#input \"x\\", 
                 "s.ot(l.3 c.2): error: Syntax error: single string enclosed in \"s expected after \"#input\" "
                 "instead of \"x.\n"

@@ -129,13 +129,36 @@ TEST(CompositeWalks, ComponentsLeadingBackToTheirGlyphAreRefused) {
   EXPECT_EQ(errorText([&] { glyph->boundingBox(); }), selfReference);
   // Walking 4 reaches 5, 4 and then 5 again.
   EXPECT_EQ(errorText([&] { file.font.glyph(4)->points(); }),
-            context + "Composite glyph 5 refers to itself.");
+            context + "Composite glyphs 5 and 4 refer to each other in a cycle.");
   EXPECT_EQ(errorText([&] { file.font.glyph(6)->points(); }),
             context + "Glyph index 99 out of bounds ( max 7).");
   // A failed walk leaves nothing marked behind.
   EXPECT_EQ(file.font.glyph(1)->pointCount(), 4);
   EXPECT_EQ(errorText([&] { file.font.glyph(5)->pointCount(); }),
-            context + "Composite glyph 4 refers to itself.");
+            context + "Composite glyphs 4 and 5 refer to each other in a cycle.");
+}
+
+TEST(CompositeWalks, ACycleNamesItsGlyphsInTheOrderTheyReferToEachOther) {
+  auto file = fixture::GlyphFontFile::withRecords(glyphRecords({
+      "0002 0004 0000",                  // 3: glyph 4
+      "0022 0001 0000  0002 0005 0000",  // 4: square, glyph 5
+      "0002 0003 0000",                  // 5: glyph 3
+      "0002 0004 0000",                  // 6: glyph 4, outside the cycle
+  }));
+  std::string context = file.context() + ": ";
+  struct Case {
+    OpenType::GlyphId walked;
+    const char *message;
+  } cases[] = {
+      {3, "Composite glyphs 4, 5 and 3 refer to each other in a cycle."},
+      {5, "Composite glyphs 3, 4 and 5 refer to each other in a cycle."},
+      {6, "Composite glyphs 4, 5 and 3 refer to each other in a cycle."},
+  };
+  for (const Case &c : cases) {
+    auto glyph = file.font.glyph(c.walked);
+    EXPECT_EQ(errorText([&] { glyph->points(); }), context + c.message) << c.walked;
+    EXPECT_EQ(errorText([&] { glyph->componentDepth(); }), context + c.message) << c.walked;
+  }
 }
 
 TEST(CompositeWalks, NestingIsBoundedAt64Levels) {
@@ -147,6 +170,8 @@ TEST(CompositeWalks, NestingIsBoundedAt64Levels) {
   auto file = fixture::GlyphFontFile::withRecords(records);
   EXPECT_EQ(file.font.glyph(65)->componentDepth(), 65);
   EXPECT_EQ(file.font.glyph(65)->points().pointCount(), 4u);
+  // Glyph 2 is the 65th composite from glyph 66 down: it is named, not the
+  // square its component refers to.
   EXPECT_EQ(errorText([&] { file.font.glyph(66)->points(); }),
-            file.context() + ": Composite glyph 1 is nested more than 64 levels deep.");
+            file.context() + ": Components of composite glyph 2 are nested more than 64 levels deep.");
 }

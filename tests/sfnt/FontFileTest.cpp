@@ -10,6 +10,7 @@
 #include "support/FontBuilder.h"
 #include "support/TempDirectory.h"
 #include "support/TestFont.h"
+#include "util/OverflowException.h"
 
 using fixture::bytes;
 using fixture::errorText;
@@ -243,7 +244,31 @@ class BrokenTable : public OpenType::Table {
   Tag tag() const override { return "zzzz"; }
 };
 
+// A table whose data has a value too large for its field.
+class OverflowingTable : public OpenType::Table {
+ public:
+  using Table::Table;
+  CountedPointer<Block> data() override { throw util::overflow_exception(); }
+  Tag tag() const override { return "GPOS"; }
+};
+
 }  // namespace
+
+TEST_F(FontFileTest, ValuesTooLargeForTheirFieldsNameTheirTable) {
+  TestFontFile font;
+  font.addTable(rawTable(font, "cmap", "ABCD"), true);
+  font.addTable(makeCounted<OverflowingTable>(&font), true);
+  EXPECT_EQ(errorText([&] { font.writeFile(output.c_str()); }),
+            writing() + "A value does not fit its field in the 'GPOS' table.");
+
+  // numTables is 16-bit.
+  TestFontFile crowded;
+  for (int i = 0; i < 65536; ++i)
+    crowded.addTable(rawTable(crowded, Tag(char(i >> 8), char(i), 'x', 'x'), ""), true);
+  EXPECT_EQ(errorText([&] { crowded.writeFile(output.c_str()); }),
+            writing() + "Too many tables: 65536; at most 65535 fit.");
+  EXPECT_TRUE(directory.entries().empty());
+}
 
 TEST_F(FontFileTest, FailedWriteLeavesTheTargetUntouchedAndNoTemporaryFile) {
   writeFileBytes(output, "old");

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <limits>
 #include <thread>
 
 #include "source/SourceFixture.h"
@@ -43,6 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"NulSeparatesTokens", std::string("ab\0cd", 5), "ab@1:2 cd@1:5"},
         LexCase{"NulAfterWhiteSpaceIsConsumedWithIt", std::string("a \0b", 4), "a@1:2 b@1:5"},
         LexCase{"NulBeforeACommentIsConsumedWithIt", std::string("a\n\0/* c */b", 12), "a@1:2 b@2:10"},
+        LexCase{"WhiteSpaceAfterANulIsSkipped", std::string("->\0 fi", 6), "->@1:2 fi@1:6"},
+        LexCase{"LineFeedAfterANulIsSkipped", std::string("->\0\nfi", 6), "->@1:2 fi@2:2"},
+        // As with three NUL bytes in a row, the third ends the token read.
+        LexCase{"WhiteSpaceBetweenNulsIsSkipped", std::string("; \0 \0\t\0 x", 9), ";@1:2"},
         LexCase{"EmptyFile", "", ""},
         LexCase{"OnlyCommentsAndDirectives", "// c\n#output \"o.ttf\"\n/* c */ ", ""},
         LexCase{"UnterminatedBlockComment", "a /* b", "a@1:2"},
@@ -87,6 +92,29 @@ TEST(Preprocessor, ReportsWithTheExactPrefixAndCounts) {
   EXPECT_EQ(fixture.diagnostics(), "file.ot(l.1 c.2): warning: careful\nfile.ot(l.1 c.1): error: bad\n");
   EXPECT_EQ(source.errorCount(), 1);
   EXPECT_EQ(source.warningCount(), 1);
+}
+
+// A line of 2^29 tabs takes the column past 2^31; the counting is shown from
+// just below that instead of reading 512 MiB of tabs.
+TEST(Preprocessor, PositionsPast32BitsAreCountedAndReportedAndNeverWrap) {
+  SourceFixture fixture("x");
+  Preprocessor &source = fixture.preprocessor;
+  PreprocessorPosition position = source.position();
+  position.column = (PositionCounter(1) << 31) - 2;
+  countPosition('\t', position.line, position.column);
+  source.report(position) << "far" << std::endl;
+  EXPECT_EQ(fixture.diagnostics(), "file.ot(l.1 c.2147483650): error: far\n");
+
+  constexpr PositionCounter largest = std::numeric_limits<PositionCounter>::max();
+  PositionCounter line = largest, column = largest - 2;
+  countPosition('\t', line, column);
+  EXPECT_EQ(column, largest);
+  countPosition('x', line, column);
+  countColumns(10, column);
+  EXPECT_EQ(column, largest);
+  countPosition('\n', line, column);
+  EXPECT_EQ(line, largest);
+  EXPECT_EQ(column, 1u);
 }
 
 TEST(Preprocessor, TheErrorPastTheLimitThrowsBeforeWritingAnything) {
