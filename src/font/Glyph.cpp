@@ -724,7 +724,8 @@ ComponentWalk::ComponentWalk(const Glyph &glyph, GlyphId glyphId)
       glyphId_(glyphId),
       outer_(innermost_),
       depth_(innermost_ != nullptr ? innermost_->depth_ + 1 : 1) {
-  if (glyph.walking_ || depth_ > maximumDepth) refuse();
+  componentCount_ = innermost_ != nullptr ? componentCount_ + 1 : 1;
+  if (glyph.walking_ || depth_ > maximumDepth || componentCount_ > maximumComponents) refuse();
   glyph.walking_ = true;
   innermost_ = this;
 }
@@ -739,6 +740,12 @@ ComponentWalk::~ComponentWalk() {
 void ComponentWalk::refuse() const {
   std::optional<FontContextGuard> font;
   if (glyph_.font() != nullptr) font.emplace(*glyph_.font());
+  if (componentCount_ > maximumComponents) {
+    const ComponentWalk *outermost = outer_;
+    while (outermost->outer_ != nullptr) outermost = outermost->outer_;
+    throw Exception("Composite glyph " + util::String::number(outermost->glyphId_) + " has more than " +
+                    util::String::number(maximumComponents) + " components at all its levels");
+  }
   if (!glyph_.walking_) {
     // The deepest composite: its components would be one level too deep.
     throw Exception("Components of composite glyph " + util::String::number(outer_->glyphId_) +

@@ -159,10 +159,14 @@ class CompositeGlyph final : public Glyph {
 // Walking into a glyph that is already being walked, or nesting deeper than
 // any real font does, fails instead of recursing without end. The walks
 // under way form a chain from the outermost to the innermost, which names
-// the glyphs of a cycle and the composite that nests too deep.
+// the glyphs of a cycle and the composite that nests too deep. A walk that
+// reaches more components, counted at every level, than a glyph of 65535
+// points nested 64 deep can have fails too: composites that each use the
+// next twice would take 2^64 steps.
 class ComponentWalk {
  public:
   static constexpr int maximumDepth = 64;
+  static constexpr std::uint64_t maximumComponents = std::uint64_t(65536) * maximumDepth;
 
   // The glyph reached through a component that refers to it by id.
   ComponentWalk(const Glyph &glyph, GlyphId glyphId);
@@ -178,6 +182,8 @@ class ComponentWalk {
   const ComponentWalk *outer_;
   int depth_;
   static inline const ComponentWalk *innermost_ = nullptr;
+  // The walks begun since the outermost one.
+  static inline std::uint64_t componentCount_ = 0;
 };
 
 }  // namespace OpenType

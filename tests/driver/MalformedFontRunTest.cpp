@@ -139,6 +139,20 @@ INSTANTIATE_TEST_SUITE_P(
                      for (std::uint16_t id = 3; id < 68; ++id) font[id].glyf = componentOf(std::uint16_t(id + 1));
                      return fixture::sanitizableFont(font).build();
                    }},
+        BrokenFont{"CompositesUsingTheNextTwiceAtEveryLevel",
+                   [] {
+                     // 2^60 steps to walk glyph 1, down to glyph 2, which has no outline.
+                     auto font = glyphs(64);
+                     font[2].glyf.clear();
+                     font[1].glyf = fixture::compositeGlyph(fixture::hex(
+                         ByteWriter().u16(0x22).u16(3).u16(0).u16(2).u16(3).u16(0).bytes()));
+                     for (std::uint16_t id = 3; id < 62; ++id) {
+                       std::uint16_t next = id + 1 < 62 ? std::uint16_t(id + 1) : std::uint16_t(2);
+                       font[id].glyf = fixture::compositeGlyph(fixture::hex(
+                           ByteWriter().u16(0x22).u16(next).u16(0).u16(2).u16(next).u16(0).bytes()));
+                     }
+                     return fixture::sanitizableFont(font).build();
+                   }},
         BrokenFont{"ComponentBeyondTheGlyphs",
                    [] {
                      auto font = glyphs(4);

@@ -175,3 +175,18 @@ TEST(CompositeWalks, NestingIsBoundedAt64Levels) {
   EXPECT_EQ(errorText([&] { file.font.glyph(66)->points(); }),
             file.context() + ": Components of composite glyph 2 are nested more than 64 levels deep.");
 }
+
+TEST(CompositeWalks, CompositesUsingTheNextTwiceAtEveryLevelAreBoundedInSteps) {
+  // Glyph i > 1 uses glyph i - 1 twice, down to glyph 1 without outline:
+  // glyph 40 would take 2^40 steps to walk and gives no point.
+  std::vector<std::string> records{"", ""};
+  for (int id = 2; id <= 40; ++id) {
+    std::string component = fixture::hex(fixture::ByteWriter().u16(std::uint16_t(id - 1)).bytes());
+    records.push_back(compositeGlyph("0022" + component + "0000  0002" + component + "0000"));
+  }
+  auto file = fixture::GlyphFontFile::withRecords(records);
+  EXPECT_EQ(file.font.glyph(20)->points().pointCount(), 0u);
+  std::string message = file.context() + ": Composite glyph 39 has more than 4194304 components at all its levels.";
+  EXPECT_EQ(errorText([&] { file.font.glyph(40)->points(); }), message);
+  EXPECT_EQ(errorText([&] { file.font.glyph(40)->componentDepth(); }), message);
+}
