@@ -142,10 +142,8 @@ void compilePairAdjustments(const Rules &rules, Preprocessor &preprocessor, Open
   // first glyphs, which shape as one.
   std::uint16_t valueFormat1 = pairs.front().value1.format, valueFormat2 = pairs.front().value2.format;
   std::size_t recordSize = 2 + 2 * std::size_t(std::popcount(valueFormat1) + std::popcount(valueFormat2));
-  std::vector<std::size_t> groupStarts;  // where the pairs of each first glyph start
-  for (std::size_t i = 0; i < pairs.size(); ++i)
-    if (i == 0 || pairs[i].firstGlyph != pairs[i - 1].firstGlyph) groupStarts.push_back(i);
-  groupStarts.push_back(pairs.size());
+  // Where the pairs of each first glyph start.
+  std::vector<std::size_t> groupStarts = runStarts(pairs, [](const PairAdjustment &pair) { return pair.firstGlyph; });
   appendWithinOffsetReach(
       lookup.subtables, groupStarts.size() - 1, 10 + 4,  // the subtable's and the Coverage's headers
       [&](std::size_t group, bool) {

@@ -250,10 +250,8 @@ void compileLigatures(RuleList &rules, Preprocessor &preprocessor, Lookup &looku
   // Ligatures too many for one subtable go into several, each for a range
   // of first glyphs, which substitute as one.
   std::span<const Ligature> all(ligatures);
-  std::vector<std::size_t> setStarts;  // where the ligatures of each first glyph start
-  for (std::size_t i = 0; i < all.size(); ++i)
-    if (i == 0 || all[i].firstGlyph != all[i - 1].firstGlyph) setStarts.push_back(i);
-  setStarts.push_back(all.size());
+  // Where the ligatures of each first glyph start.
+  std::vector<std::size_t> setStarts = runStarts(all, [](const Ligature &ligature) { return ligature.firstGlyph; });
   appendWithinOffsetReach(
       lookup.subtables, setStarts.size() - 1, 6 + 4,  // the subtable's and the Coverage's headers
       [&](std::size_t set, bool) {

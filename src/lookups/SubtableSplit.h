@@ -7,6 +7,17 @@
 #include "layout/TableBlock.h"
 #include "util/CountedPointer.h"
 
+// Where each run of consecutive items with equal keys starts, then the
+// number of items: the ranges that a split keeps whole.
+template <class Items, class Key>
+std::vector<std::size_t> runStarts(const Items &items, Key &&key) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (i == 0 || key(items[i]) != key(items[i - 1])) starts.push_back(i);
+  starts.push_back(items.size());
+  return starts;
+}
+
 // A subtable reaches the tables it owns through 16-bit offsets. Appends the
 // subtable of items 0 .. count-1, or, when no layout of it alone fits its
 // offsets, several subtables of consecutive ranges of the items, in order,
