@@ -23,6 +23,7 @@
 #include "sfnt/Exception.h"
 #include "source/LayoutPreprocessor.h"
 #include "util/CountedPointer.h"
+#include "util/OneLine.h"
 #include "util/OverflowException.h"
 
 namespace {
@@ -156,8 +157,9 @@ int Compilation::assembleAndWrite() {
 }
 
 void Compilation::printSummary() {
-  std::cout << preprocessor_->fileName() << ": " << preprocessor_->errorCount() << " errors, "
-            << preprocessor_->warningCount() << " warnings." << std::endl;
+  util::OneLineStream line(std::cout);
+  line << preprocessor_->fileName() << ": " << preprocessor_->errorCount() << " errors, "
+       << preprocessor_->warningCount() << " warnings." << std::endl;
 }
 
 }  // namespace
@@ -199,7 +201,9 @@ int runCompiler(int argumentCount, const char *const *arguments) {
     delete std::exchange(compilation, new Compilation(preprocessor));
     return compilation->run();
   } catch (const OpenType::Exception &exception) {
-    std::cout << "Error: " << exception << std::endl;
+    // The text may hold glyph and file names with any bytes.
+    util::OneLineStream line(std::cout);
+    line << "Error: " << exception << std::endl;
   } catch (const TooManyErrorsException &) {
     std::cout << "Too many errors." << std::endl;
   } catch (const util::overflow_exception &) {

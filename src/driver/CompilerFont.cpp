@@ -2,6 +2,9 @@
 
 #include <iostream>
 
+#include "util/OneLine.h"
+
 void CompilerFont::warning(util::CountedPointer<OpenType::Exception> warning) {
-  std::cout << "Warning: " << *warning << std::endl;
+  util::OneLineStream line(std::cout);
+  line << "Warning: " << *warning << std::endl;
 }

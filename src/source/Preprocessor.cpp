@@ -347,7 +347,8 @@ std::ostream &Preprocessor::report(const PreprocessorPosition &position, bool wa
   } else if (++errorCount_ > errorLimit_) {
     throw TooManyErrorsException();
   }
-  std::ostream &stream = diagnosticStream();
+  if (!reportStream_) reportStream_ = std::make_unique<util::OneLineStream>(diagnosticStream());
+  std::ostream &stream = *reportStream_;
   stream << position.fileName << "(l." << position.line << " c." << position.column << "): "
          << (warning ? "warning: " : "error: ");
   return stream;

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <deque>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "util/OneLine.h"
 #include "util/String.h"
 
 class Preprocessor;
@@ -73,7 +75,9 @@ class Preprocessor {
   PreprocessorPosition position() const;
 
   // Counts the report, enforces the error limit and writes the line prefix;
-  // the caller writes the message and ends the line with std::endl.
+  // the caller writes the message and ends the line with std::endl. The
+  // line goes to diagnosticStream as one line: control characters within
+  // it are written as \xHH.
   std::ostream &report(const PreprocessorPosition &position, bool warning = false);
   int errorCount() const { return errorCount_; }
   std::uint64_t warningCount() const { return warningCount_; }
@@ -116,6 +120,7 @@ class Preprocessor {
   const util::String &symbolText(std::size_t first, std::size_t length);
 
   util::String fileName_;
+  std::unique_ptr<util::OneLineStream> reportStream_;
   std::string source_;
   // The next character to read, and the end of those counted in line_ and
   // column_, which is further on after a put-back.

@@ -217,6 +217,21 @@ TEST(CommandLine, FontWarningsAloneDoNotStopTheOutput) {
   EXPECT_TRUE(std::filesystem::exists(directory.file("out.ttf")));
 }
 
+// Names with control characters, from the font or the command line, are
+// written as \xHH: every report, warning and summary stays one line.
+TEST(CommandLine, NamesWithControlCharactersKeepEveryDiagnosticOnOneLine) {
+  TempDirectory directory;
+  std::vector<fixture::FixtureGlyph> glyphs = fixture::triangleGlyphs(4);
+  glyphs[2].name = "line\nfeed\x7F";
+  fixture::trueTypeFont(glyphs).write(directory.file("in.ttf").string());
+  directory.write("s\r\n.ot", "#input \"in.ttf\"\n#output \"out.ttf\"\ngroup @g [glyph1 - glyph3 glyph1 - glyph3] ;\n");
+  ProcessResult result = runLigrex(directory.path(), {"s\r\n.ot"});
+  EXPECT_EQ(result.standardOutput,
+            "s\\x0D\\x0A.ot(l.3 c.10): error: Duplicate glyphs found in range: [ glyph1 line\\x0Afeed\\x7F glyph3 ].\n"
+            "s\\x0D\\x0A.ot: 1 errors, 0 warnings.\n");
+  EXPECT_EQ(result.exitStatus, 1);
+}
+
 TEST(CommandLine, TheTwoHundredAndFirstErrorEndsTheRun) {
   TempDirectory directory;
   std::string source = "#input \"in.ttf\"\n#output \"o.ttf\"\n";
