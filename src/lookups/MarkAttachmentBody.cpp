@@ -429,7 +429,13 @@ void AttachmentBody::compile(Lookup &lookup) {
     }
     size += classBytes[c];
   }
-  if (classStarts.size() > 1 && fitsAlone(writeSubtable(marks, bases, classCount))) classStarts.resize(1);
+  if (classStarts.size() > 1) {
+    util::CountedPointer<TableBlock> whole = writeSubtable(marks, bases, classCount);
+    if (fitsAlone(whole)) {
+      lookup.subtables.push_back(std::move(whole));
+      return;
+    }
+  }
   classStarts.push_back(classCount);
   for (std::size_t range = 0; range + 1 < classStarts.size(); ++range)
     compileClasses(classStarts[range], classStarts[range + 1]);

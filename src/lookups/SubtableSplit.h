@@ -49,7 +49,10 @@ void appendWithinOffsetReach(std::vector<util::CountedPointer<TableBlock>> &subt
   // start anywhere below 64 KiB, and blocks may be shared.
   if (starts.size() > 1) {
     util::CountedPointer<TableBlock> whole = writeRange(std::size_t(0), count);
-    if (fitsAlone(whole)) starts.resize(1);
+    if (fitsAlone(whole)) {
+      subtables.push_back(std::move(whole));
+      return;
+    }
   }
   starts.push_back(count);
   for (std::size_t range = 0; range + 1 < starts.size(); ++range)
