@@ -40,6 +40,7 @@ for target in font_read_fuzzer font_compile_fuzzer source_fuzzer; do
       2>"$build/$target.log"; then
     status=1
     echo "$target: finding; see $build/$target.log and $findings" >&2
+    tail -n 40 "$build/$target.log" >&2
   fi
   grep -E "^stat::|Done [0-9]+ runs|cov: " "$build/$target.log" | tail -12
   echo "corpus: $(ls "$corpus" | wc -l) inputs"
