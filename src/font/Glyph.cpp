@@ -197,17 +197,32 @@ void readCoordinates(BlockReader &reader, const std::vector<std::uint8_t> &flags
   }
 }
 
+// A step beyond a signed 16-bit delta would be read as a step to another
+// point; wrapping it around would move the point for every reader that does
+// not wrap.
+[[noreturn]] void failStep(const util::String &glyphName, std::span<const GlyphPoint> points,
+                           std::size_t index) {
+  auto point = [&](std::size_t i) {
+    return "point " + util::String::number(std::int64_t(i)) + " (" +
+           util::String::number(points[i].x) + ", " + util::String::number(points[i].y) + ")";
+  };
+  throw Exception("Glyph \"" + glyphName + "\": the step from " + point(index - 1) + " to " +
+                  point(index) + " does not fit in 16 bits");
+}
+
 // Sets the flag bits of one coordinate for every point, from its delta to the
 // point before (the first point follows (0, 0)). Returns the bytes the
 // coordinates take.
 template <std::int16_t GlyphPoint::*coordinate>
 std::size_t coordinateFlags(std::span<const GlyphPoint> points, std::vector<std::uint8_t> &flags,
-                            std::uint8_t shortVector, std::uint8_t sameOrPositive) {
+                            std::uint8_t shortVector, std::uint8_t sameOrPositive,
+                            bool mayWrap, const util::String &glyphName) {
   std::int32_t previous = 0;
   std::size_t bytes = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
     std::int32_t value = points[i].*coordinate;
     std::int32_t delta = value - previous;
+    if ((delta < -32768 || delta > 32767) && !mayWrap) failStep(glyphName, points, i);
     if (delta == 0) {
       flags[i] |= sameOrPositive;
     } else if (delta > -256 && delta < 256) {
@@ -363,6 +378,12 @@ SimpleGlyph::SimpleGlyph(Font *font, util::String name, HorizontalMetrics metric
   if (!record.points.empty())
     std::copy(record.points.begin(), record.points.end(), contours.mutablePoints(0).begin());
   contours_ = std::move(contours);
+  GlyphPoint previous{0, 0, true};
+  for (const GlyphPoint &point : contours_.points()) {
+    std::int32_t dx = point.x - previous.x, dy = point.y - previous.y;
+    if (dx < -32768 || dx > 32767 || dy < -32768 || dy > 32767) keepsWrappedSteps_ = true;
+    previous = point;
+  }
 }
 
 SimpleGlyph::SimpleGlyph(Font *font, util::String name, HorizontalMetrics metrics,
@@ -391,9 +412,9 @@ void SimpleGlyph::write(BlockWriter &writer) {
   for (std::size_t i = 0; i < points.size(); ++i) flags[i] = points[i].onCurve ? ON_CURVE_POINT : 0;
   std::size_t coordinateBytes =
       coordinateFlags<&GlyphPoint::x>(points, flags, X_SHORT_VECTOR,
-                                      X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR) +
+                                      X_IS_SAME_OR_POSITIVE_X_SHORT_VECTOR, keepsWrappedSteps_, name_) +
       coordinateFlags<&GlyphPoint::y>(points, flags, Y_SHORT_VECTOR,
-                                      Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR);
+                                      Y_IS_SAME_OR_POSITIVE_Y_SHORT_VECTOR, keepsWrappedSteps_, name_);
   // A flag equal to the next one starts a run: the flag with REPEAT_FLAG and
   // the number of further copies, at most 255 per entry.
   std::size_t flagBytes = 0;

@@ -127,6 +127,10 @@ class SimpleGlyph final : public Glyph {
 
  private:
   ContourList contours_;
+  // Read from a record whose deltas wrapped around 16 bits, which are written
+  // back wrapped as they were read; in any other glyph a step beyond a
+  // 16-bit delta fails the write.
+  bool keepsWrappedSteps_ = false;
 };
 
 // A glyph drawn by placing other glyphs.

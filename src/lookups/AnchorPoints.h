@@ -17,7 +17,9 @@ class Font;
 //
 // A point that cannot be added (the font keeps tables per point or per glyph
 // that are not rebuilt, a glyph would outgrow its counts or its left side
-// bearing) is reported as an error and changes nothing. Added points
+// bearing, the step from a simple glyph's last point to it is beyond the
+// 16-bit deltas of the outline format) is reported as an error and changes
+// nothing. Added points
 // renumber those after them in every composite holding the glyph: components
 // attached by point numbers are renumbered to stay in place, and glyphs with
 // instructions, which may refer to the numbers, are warned about.

@@ -60,13 +60,25 @@ TEST(SimpleGlyphRecord, DecodesEveryCoordinateFormAndWritesBackOnlyTheOnCurveBit
             record("0002 0005 0014 000A 01A4  0000 0002  0002 B001  37 02 31  0A 05  14 0190"));
 }
 
-TEST(SimpleGlyphRecord, CoordinateDeltasWrapAround16Bits) {
-  auto glyph = simpleGlyph({{{-32768, 0}, {32767, 0}}});
-  // -32768 - 0 and 32767 - (-32768) are written as 16-bit deltas 8000 and FFFF.
-  std::string expected = record("0001 8000 0000 7FFF 0000  0001  0000  29 01  8000 FFFF");
+TEST(SimpleGlyphRecord, StepsUpTo16BitDeltasAreWrittenAndLongerOnesRefused) {
+  // 0 to -32768 and -32768 to -1 are the longest steps down and up.
+  auto glyph = simpleGlyph({{{-32768, 0}, {-1, 0}}});
+  std::string expected = record("0001 8000 0000 FFFF 0000  0001  0000  29 01  8000 7FFF");
   EXPECT_EQ(encoded(*glyph), expected);
   fixture::TestFont font;
   EXPECT_EQ(decodeGlyph(font, bytes(expected))->points(), glyph->points());
+
+  // A step of 65535 would wrap around to -1: a reader that does not wrap
+  // would put the point at -32769.
+  auto wide = util::makeCounted<SimpleGlyph>(nullptr, "wide", OpenType::HorizontalMetrics{},
+                                             ContourList({{{0, 0}, {-32768, 5}}, {{32767, 5}}}));
+  EXPECT_EQ(errorText([&] { encoded(*wide); }),
+            "Glyph \"wide\": the step from point 1 (-32768, 5) to point 2 (32767, 5) does not fit "
+            "in 16 bits.");
+  auto tall = simpleGlyph({{{7, 30000}, {7, -30000}}});
+  EXPECT_EQ(errorText([&] { encoded(*tall); }),
+            "Glyph \"\": the step from point 0 (7, 30000) to point 1 (7, -30000) does not fit in "
+            "16 bits.");
 }
 
 TEST(SimpleGlyphRecord, MalformedRecordsAreRefused) {

@@ -227,8 +227,9 @@ TEST(GlyphRecords, MeasuringFindsWhatDecodingFinds) {
     const int contourCount = 1 + round % 3;
     std::string record;
     if (round % 3 == 0) {
-      // Canonical records of points on and off the curve.
-      const int spread = round % 2 ? 40 : 32767;
+      // Canonical records of points on and off the curve, with steps that
+      // fit 16-bit deltas.
+      const int spread = round % 2 ? 40 : 16383;
       std::uniform_int_distribution<int> coordinate(-spread, spread);
       std::vector<OpenType::Contour> contours(static_cast<std::size_t>(contourCount));
       for (OpenType::Contour &contour : contours) {

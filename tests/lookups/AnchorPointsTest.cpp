@@ -366,6 +366,11 @@ TEST(AnchorPointFaults, PointsThatCannotBeAddedAreReportedAndLeaveTheFontAlone) 
        squareAnd(0, holdsSquare, 0),
        {"space", 0, 0},
        prefix + "(0, 0) can't be added to glyph \"space\": the glyph has no outline.\n"},
+      {"step from the last point beyond a 16-bit delta",
+       {namedGlyph(".notdef"), namedGlyph("far", fixture::simpleGlyph({{{0, 0}, {10, 0}, {-20000, 10}}}))},
+       {"far", 20000, 10},
+       prefix + "(20000, 10) can't be added to glyph \"far\": the step from point 2 (-20000, 10) to "
+                "the new point 3 (20000, 10) does not fit in 16 bits.\n"},
   };
   for (const Case &c : cases) {
     AnchorFont font(c.glyphs);
@@ -376,6 +381,34 @@ TEST(AnchorPointFaults, PointsThatCannotBeAddedAreReportedAndLeaveTheFontAlone) 
     EXPECT_EQ(glyphsOf(font.font), before) << c.name;
     EXPECT_FALSE(font.compilation.anchorGlyph) << c.name;
   }
+}
+
+// Each point is a step from the one before, the last point accepted.
+TEST(AnchorPointFaults, StepsAreMeasuredFromTheLastPointAccepted) {
+  AnchorFont font;
+  EXPECT_EQ(font.resolve({{"curve", -20000, 1500}, {"curve", 20000, 1500}, {"curve", 0, 1500}}),
+            "0002 B1E0 05DC 0003 | 0002 4E20 05DC 0000 | 0002 0000 05DC 0004");
+  EXPECT_EQ(font.diagnostics(),
+            "file.ot(l.2 c.5): error: Anchor point (20000, 1500) can't be added to glyph \"curve\": "
+            "the step from point 3 (-20000, 1500) to the new point 4 (20000, 1500) does not fit in "
+            "16 bits.\n");
+  EXPECT_EQ(font.points("curve"),
+            ContourList({{{0, 0, on}, {40, 0, !on}, {0, 40, on}}, {{-20000, 1500}}, {{0, 1500}}}));
+}
+
+// Points given to a glyph together come into every composite holding it
+// together, after the glyph's points, each time it is held.
+TEST(AnchorPoints, SeveralPointsForOneGlyphRenumberTheCompositesHoldingItOnce) {
+  AnchorFont font;
+  ContourList before = font.points("pair");
+  EXPECT_EQ(font.resolve({{"square", -30, 60}, {"square", -40, 70}, {"square", -30, 60}}),
+            "0002 FFE2 003C 0004 | 0002 FFD8 0046 0005 | 0002 FFE2 003C 0004");
+  ContourList pair = font.points("pair");
+  EXPECT_EQ(OpenType::pointAt(pair, 5), (GlyphPoint{-40, 70, on}));
+  EXPECT_EQ(OpenType::pointAt(pair, 10), (GlyphPoint{90, 60, on}));
+  EXPECT_EQ(withoutPoints(pair, {4, 5, 10, 11}), before);
+  EXPECT_EQ(font.components("pair")[2]->parentPoint(), 8);
+  EXPECT_EQ(font.components("nested")[1]->parentPoint(), 8);
 }
 
 // The font is written with a left side bearing moved by as much as the left
