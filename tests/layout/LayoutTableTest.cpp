@@ -192,13 +192,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "script 'latn' default[FFFF:]\n",
                      ""},
         // Byte by byte: read as numbers with the first byte lowest, grek
-        // would come before cyrl and TRK before DEU.
+        // would come before cyrl and TRK before DEU. DFLT gets an empty
+        // default language system, the other scripts none they do not give.
         AssemblyCase{"ScriptsAndLanguagesAreSortedByTheBytesOfTheirTags",
-                     "script latn { language TRK { } language DEU { } }\nscript grek { }\nscript cyrl { }\n"
-                     "script DFLT { }\n",
-                     {},
-                     "script 'DFLT'\nscript 'cyrl'\nscript 'grek'\nscript 'latn' 'DEU '[FFFF:] 'TRK '[FFFF:]\n",
-                     "script 'DFLT'\nscript 'cyrl'\nscript 'grek'\nscript 'latn' 'DEU '[FFFF:] 'TRK '[FFFF:]\n", ""},
+                     "lookup l { sub a -> b ; }\n"
+                     "feature liga liga { lookup l ; }\n"
+                     "feature kern kern { lookup kern1 ; }\n"
+                     "script latn { language TRK { feature liga ; } language DEU { feature kern ; } }\n"
+                     "script grek { }\nscript cyrl { }\nscript DFLT { }\n",
+                     {"kern1"},
+                     "script 'DFLT' default[FFFF:]\nscript 'cyrl'\nscript 'grek'\n"
+                     "script 'latn' 'DEU '[FFFF:] 'TRK '[FFFF: 0]\n"
+                     "feature 'liga': 0\nlookup type 1 flag 0000 subtables 1\n",
+                     "script 'DFLT' default[FFFF:]\nscript 'cyrl'\nscript 'grek'\n"
+                     "script 'latn' 'DEU '[FFFF: 0] 'TRK '[FFFF:]\n"
+                     "feature 'kern': 0\nlookup type 1 flag 0000 subtables 1\n",
+                     ""},
         AssemblyCase{"AFeatureIndexIsListedOnceAtItsFirstPlace",
                      "lookup l { sub a -> b ; }\n"
                      "feature liga liga { lookup l ; }\n"
@@ -250,19 +259,25 @@ TEST(LayoutTables, ConsecutiveDefinitionsOfALookupBecomeOneWithTheirSubtablesInO
 }
 
 TEST(LayoutTables, ScriptListOfAnUnsortedSourceInBytes) {
-  Assembly assembly("script latn { language TRK { } language DEU { } }\nscript DFLT { }\n");
-  std::vector<std::uint8_t> featureUsed;
-  auto gsub = assembleLayoutTable(assembly.scripts, assembly.features, featureUsed, assembly.substitutions,
-                                  assembly.compilation, assembly.fixture.preprocessor(), assembly.fixture.font, "GSUB", 1);
-  EXPECT_EQ(fixture::hex(tableBytes(*gsub)),
-            "0001 0000 000E 000C 000A "                  // Version, ScriptList, FeatureList, LookupList
-            "0000 "                                      // LookupList: LookupCount
-            "0000 "                                      // FeatureList: FeatureCount
-            "0002 4446 4C54 001E 6C61 746E 000E "        // ScriptList: ScriptCount, DFLT, latn
+  Assembly assembly("feature kern kern { lookup kern1 ; }\n"
+                    "script latn { language TRK { } language DEU { feature kern ; } }\nscript DFLT { }\n",
+                    {"kern1"});
+  std::vector<std::uint8_t> featureUsed(1, 0);
+  auto gpos = assembleLayoutTable(assembly.scripts, assembly.features, featureUsed, assembly.positionings,
+                                  assembly.compilation, assembly.fixture.preprocessor(), assembly.fixture.font, "GPOS", 2);
+  ASSERT_TRUE(gpos);
+  EXPECT_EQ(fixture::hex(tableBytes(*gpos)),
+            "0001 0000 0016 000E 000A "                  // Version, ScriptList, FeatureList, LookupList
+            "0001 001A "                                 // LookupList: LookupCount, Lookup
+            "0001 6B65 726E 001E "                       // FeatureList: FeatureCount, kern
+            "0002 4446 4C54 002C 6C61 746E 001C "        // ScriptList: ScriptCount, DFLT, latn
+            "0001 0000 0001 0022 "                       // Lookup: type, flag, SubTableCount, its empty subtable
+            "0000 0001 0000 "                            // kern: FeatureParams, LookupIndexCount, the lookup
             "0000 0002 4445 5520 001A 5452 4B20 0014 "  // latn: DefaultLangSys, LangSysCount, DEU, TRK
-            "0000 0000 "                                 // DFLT: DefaultLangSys, LangSysCount
+            "0012 0000 "                                 // DFLT: DefaultLangSys, LangSysCount
             "0000 FFFF 0000 "                            // TRK: LookupOrder, ReqFeatureIndex, FeatureIndexCount
-            "0000 FFFF 0000");                           // DEU
+            "0000 FFFF 0001 0000 "                       // DEU, with kern
+            "0000 FFFF 0000");                           // DFLT's default language system, without features
   EXPECT_EQ(assembly.fixture.diagnostics(), "");
 }
 
