@@ -303,6 +303,10 @@ util::CountedPointer<BlockGraphTable> assembleLayoutTable(
   auto featureList = assembly.featureList();
   assembly.reportUnusedLookups();
   auto scriptList = assembly.scriptList(scripts);
+  // A table without lookups is not written, after the same reports as any
+  // other: shaping engines treat a font with an empty GPOS as one that
+  // positions its marks itself and leave their fallback placement off.
+  if (lookups.empty()) return {};
 
   auto tableOf = [&](util::CountedPointer<TableBlock> lookups) {
     auto header = util::makeCounted<TableBlock>();

@@ -72,6 +72,11 @@ std::string tableBytes(OpenType::Table &table) {
   return std::string(reinterpret_cast<const char *>(data->bytes()), data->size());
 }
 
+// "absent" for a table that is not written.
+std::string describeLayoutTable(const util::CountedPointer<BlockGraphTable> &table) {
+  return table ? describeLayoutTable(tableBytes(*table)) : "absent";
+}
+
 // The definitions of a source parsed as the driver parses them, with
 // positioning lookups of the given names (type 1, one empty subtable each)
 // after the lookups of the source.
@@ -107,10 +112,10 @@ struct Assembly {
     std::sort(features.begin(), features.end(), [](const auto &a, const auto &b) { return a->tag < b->tag; });
     featureUsed.assign(features.size(), 0);
     Preprocessor &preprocessor = fixture.preprocessor();
-    gsub = describeLayoutTable(tableBytes(*assembleLayoutTable(scripts, features, featureUsed, substitutions,
-                                                               compilation, preprocessor, fixture.font, "GSUB", 1)));
-    gpos = describeLayoutTable(tableBytes(*assembleLayoutTable(scripts, features, featureUsed, positionings,
-                                                               compilation, preprocessor, fixture.font, "GPOS", 2)));
+    gsub = describeLayoutTable(assembleLayoutTable(scripts, features, featureUsed, substitutions, compilation,
+                                                   preprocessor, fixture.font, "GSUB", 1));
+    gpos = describeLayoutTable(assembleLayoutTable(scripts, features, featureUsed, positionings, compilation,
+                                                   preprocessor, fixture.font, "GPOS", 2));
     for (const auto &feature : features) reportLookupsNotFound(*feature, preprocessor);
   }
 
@@ -189,8 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "lookup type 1 flag 0000 subtables 1\n"
                      "lookup type 4 flag 0000 subtables 1\n"
                      "lookup type 1 flag 0000 subtables 1\n",
-                     "script 'latn' default[FFFF:]\n",
-                     ""},
+                     "absent", ""},
         // Byte by byte: read as numbers with the first byte lowest, grek
         // would come before cyrl and TRK before DEU. DFLT gets an empty
         // default language system, the other scripts none they do not give.
@@ -217,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      "script 'latn' default[FFFF: 1 0] 'TRK '[0000: 0]\n"
                      "feature 'liga': 0\nfeature 'smcp': 0\nlookup type 1 flag 0000 subtables 1\n",
-                     "script 'latn' default[FFFF:] 'TRK '[FFFF:]\n", ""},
+                     "absent", ""},
+        // Also for GPOS, which is not written, having no lookups.
         AssemblyCase{"UnknownFeatureNamesGetIndexZeroAndAreReportedInBothTables",
                      "lookup l { sub a -> b ; }\n"
                      "feature liga liga { lookup l ; }\n"
@@ -225,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      // Both the unknown name and liga give index 0, listed once.
                      "script 'latn' default[0000: 0]\nfeature 'liga': 0\nlookup type 1 flag 0000 subtables 1\n",
-                     "script 'latn' default[0000: 0]\n",
+                     "absent",
                      "file.ot(l.3 c.16): error: Feature \"gone\" not found.\n"
                      "file.ot(l.3 c.16): error: Feature \"nope\" not found.\n"
                      "file.ot(l.3 c.16): error: Feature \"gone\" not found.\n"
@@ -239,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "feature 'liga': 0\n"
                      "lookup type 1 flag 0000 subtables 1\n"
                      "lookup type 1 flag 0000 subtables 2\n",
-                     "",
+                     "absent",
                      "file.ot(l.2 c.2): error: Unused lookup \"u\".\n"
                      "file.ot(l.4 c.2): error: Lookup \"missing\" not found.\n"}),
     [](const testing::TestParamInfo<AssemblyCase> &info) { return info.param.name; });
@@ -312,7 +317,8 @@ TEST(LayoutTables, LanguageSystemsNamingAFeatureMarkItUsedEvenWithoutLookups) {
   assembly.assemble();
   // Sorted by tag: liga, smcp, ss01.
   EXPECT_EQ(assembly.featureUsed, (std::vector<std::uint8_t>{0, 1, 0}));
-  EXPECT_EQ(assembly.gsub, "script 'latn' default[FFFF:]\n");
+  EXPECT_EQ(assembly.gsub, "absent");
+  EXPECT_EQ(assembly.gpos, "absent");
 }
 
 // GDEF: Version, GlyphClassDef, AttachList, LigCaretList, MarkAttachClassDef.
@@ -321,9 +327,22 @@ std::string gdefBytes(Assembly &assembly) {
   return fixture::hex(tableBytes(*assembleGdefTable(fixture.glyphClasses, fixture.groups, fixture.font)));
 }
 
-TEST(GdefTable, WithoutClassesOrMarkGroupsHoldsOnlyAnEmptyMarkAttachClassDef) {
-  Assembly assembly("");
-  EXPECT_EQ(gdefBytes(assembly), "0001 0000 0000 0000 0000 000C 0002 0000");
+// Groups without a class, and a classed group whose glyphs are all missing,
+// give no glyph a class.
+TEST(GdefTable, WithoutClassesThereIsNoTable) {
+  for (const char *source : {"", "group @plain [a b] ;\n", "group @none [] mark ;\n"}) {
+    Assembly assembly(source);
+    GlyphSetFixture &fixture = assembly.fixture;
+    EXPECT_FALSE(assembleGdefTable(fixture.glyphClasses, fixture.groups, fixture.font)) << source;
+  }
+}
+
+TEST(GdefTable, WithOneClassedGlyphHoldsItsClassAndAnEmptyMarkAttachClassDef) {
+  Assembly assembly("group @ligatures [d] ligature ;\n");
+  EXPECT_EQ(gdefBytes(assembly),
+            "0001 0000 0010 0000 0000 000C "  // Version, GlyphClassDef, AttachList, LigCaretList, MarkAttachClassDef
+            "0002 0000 "                      // MarkAttachClassDef: format 2 without ranges
+            "0001 0004 0001 0002");           // GlyphClassDef: format 1 from d, one glyph, ligature class
 }
 
 TEST(GdefTable, GlyphClassesComeFromGroupsAndMarkClassesFromTheGroupsLookupsName) {
