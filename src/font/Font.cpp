@@ -135,17 +135,24 @@ GlyphId Font::addGlyph(util::CountedPointer<Glyph> glyph) {
 
 void Font::setGsubTable(util::CountedPointer<Table> table) {
   ActivityGuard activity("Adding glyph substitution table");
-  replaceTable(std::move(table), false);
+  setLayoutTable("GSUB", std::move(table));
 }
 
 void Font::setGposTable(util::CountedPointer<Table> table) {
   ActivityGuard activity("Adding glyph positioning table");
-  replaceTable(std::move(table), false);
+  setLayoutTable("GPOS", std::move(table));
 }
 
 void Font::setGdefTable(util::CountedPointer<Table> table) {
   ActivityGuard activity("Adding glyph definition table");
-  replaceTable(std::move(table), false);
+  setLayoutTable("GDEF", std::move(table));
+}
+
+void Font::setLayoutTable(Tag tag, util::CountedPointer<Table> table) {
+  if (table)
+    replaceTable(std::move(table), false);
+  else
+    removeTable(tag, false);
 }
 
 void Font::extractGlyphs() {

@@ -52,7 +52,8 @@ class Font : public FontFile {
   GlyphId glyphId(const util::String &name, bool required);
   GlyphId addGlyph(util::CountedPointer<Glyph> glyph);
 
-  // The compiled layout tables take the place of any the font had.
+  // The compiled layout tables take the place of any the font had; an empty
+  // reference removes the font's own.
   void setGsubTable(util::CountedPointer<Table> table);
   void setGposTable(util::CountedPointer<Table> table);
   void setGdefTable(util::CountedPointer<Table> table);
@@ -60,6 +61,7 @@ class Font : public FontFile {
   void writeFile(const util::String &fileName) override;
 
  private:
+  void setLayoutTable(Tag tag, util::CountedPointer<Table> table);
   void extractGlyphs();
   void indexGlyphNames();
   // Rebuilds glyf, loca and hmtx from the glyphs and brings head, hhea, maxp

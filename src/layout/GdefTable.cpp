@@ -1,5 +1,7 @@
 #include "layout/GdefTable.h"
 
+#include <algorithm>
+
 #include "font/Font.h"
 #include "glyphsets/GlyphClasses.h"
 #include "layout/OffsetWriter.h"
@@ -7,10 +9,16 @@
 
 util::CountedPointer<BlockGraphTable> assembleGdefTable(const std::vector<std::uint16_t> &glyphClasses,
                                                         const GroupTable &groups, OpenType::Font &font) {
+  // Sized by the glyph count now, which includes glyphs added since parsing.
+  std::vector<std::uint16_t> markClasses = markAttachClasses(groups, font.glyphCount());
+  auto classed = [](const std::vector<std::uint16_t> &classes) {
+    return std::any_of(classes.begin(), classes.end(), [](std::uint16_t value) { return value != 0; });
+  };
+  if (!classed(glyphClasses) && !classed(markClasses)) return {};
+
   util::CountedPointer<TableBlock> glyphClassDef;
   if (!glyphClasses.empty()) glyphClassDef = writeClassDef(glyphClasses);
-  // Sized by the glyph count now, which includes glyphs added since parsing.
-  auto markAttachClassDef = writeClassDef(markAttachClasses(groups, font.glyphCount()));
+  auto markAttachClassDef = writeClassDef(markClasses);
 
   auto header = util::makeCounted<TableBlock>();
   OffsetWriter writer(header);

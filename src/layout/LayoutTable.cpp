@@ -50,6 +50,20 @@ std::vector<const Script::Language *> languagesByTag(const Script &script) {
   return sorted;
 }
 
+// The ReqFeatureIndex of a language system without a required feature.
+constexpr std::uint16_t noRequiredFeature = 0xFFFF;
+
+util::CountedPointer<TableBlock> writeLangSys(std::uint16_t requiredFeatureIndex,
+                                              const std::vector<std::uint16_t> &featureIndices) {
+  auto table = util::makeCounted<TableBlock>();
+  OffsetWriter writer(table);
+  writer.writeOffset({});                    // LookupOrder
+  writer.writeUInt16(requiredFeatureIndex);  // ReqFeatureIndex
+  writer.writeUInt16(countField(featureIndices.size(), "features in one language system"));  // FeatureIndexCount
+  for (std::uint16_t index : featureIndices) writer.writeUInt16(index);                      // FeatureIndices
+  return table;
+}
+
 class LayoutTableAssembly {
  public:
   LayoutTableAssembly(const std::vector<util::CountedPointer<Feature>> &features, std::vector<std::uint8_t> &featureUsed,
@@ -227,15 +241,11 @@ int LayoutTableAssembly::featureIndexFor(const util::String &name, const Preproc
 }
 
 util::CountedPointer<TableBlock> LayoutTableAssembly::langSysTable(const LanguageSystem &system) {
-  auto table = util::makeCounted<TableBlock>();
-  OffsetWriter writer(table);
-  writer.writeOffset({});  // LookupOrder
-  std::uint16_t required = 0xFFFF;
+  std::uint16_t required = noRequiredFeature;
   if (!system.requiredFeatureName.empty()) {
     int index = featureIndexFor(system.requiredFeatureName, system.position);
     if (index != -1) required = std::uint16_t(index);
   }
-  writer.writeUInt16(required);  // ReqFeatureIndex
   // Each index once, at its first place, also where two names reach one
   // feature.
   std::vector<std::uint16_t> indices;
@@ -245,17 +255,20 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::langSysTable(const Languag
     if (index == -1 || !listed.insert(index).second) continue;
     indices.push_back(std::uint16_t(index));
   }
-  writer.writeUInt16(countField(indices.size(), "features in one language system"));  // FeatureIndexCount
-  for (std::uint16_t index : indices) writer.writeUInt16(index);  // FeatureIndices
-  return table;
+  return writeLangSys(required, indices);
 }
 
+// The default script "DFLT" must have a DefaultLangSys; it gets one without
+// features when the source gives none.
 util::CountedPointer<TableBlock> LayoutTableAssembly::scriptTable(const Script &script) {
+  util::CountedPointer<TableBlock> defaultLangSys;
+  if (script.defaultLanguageSystem)
+    defaultLangSys = langSysTable(*script.defaultLanguageSystem);
+  else if (script.tag == OpenType::Tag("DFLT"))
+    defaultLangSys = writeLangSys(noRequiredFeature, {});
   auto table = util::makeCounted<TableBlock>();
   OffsetWriter writer(table);
-  // DefaultLangSys
-  writer.writeOffset(script.defaultLanguageSystem ? langSysTable(*script.defaultLanguageSystem)
-                                                  : util::CountedPointer<TableBlock>());
+  writer.writeOffset(defaultLangSys);  // DefaultLangSys
   writer.writeUInt16(countField(script.languages.size(), "languages in one script"));  // LangSysCount
   for (const Script::Language *language : languagesByTag(script)) {
     writer.writeTag(language->tag);  // LangSysTag
@@ -290,6 +303,10 @@ util::CountedPointer<BlockGraphTable> assembleLayoutTable(
   auto featureList = assembly.featureList();
   assembly.reportUnusedLookups();
   auto scriptList = assembly.scriptList(scripts);
+  // A table without lookups is not written, after the same reports as any
+  // other: shaping engines treat a font with an empty GPOS as one that
+  // positions its marks itself and leave their fallback placement off.
+  if (lookups.empty()) return {};
 
   auto tableOf = [&](util::CountedPointer<TableBlock> lookups) {
     auto header = util::makeCounted<TableBlock>();

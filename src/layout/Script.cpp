@@ -16,21 +16,29 @@ Script::Script(Preprocessor &preprocessor) : position(preprocessor.position()) {
     defaultLanguageSystem = util::makeCounted<LanguageSystem>(preprocessor);
   std::unordered_set<std::uint32_t> languageTags;
   for (;;) {
+    // Peeked first, so that the position is the word's own.
+    util::String word = preprocessor.peek(0);
     PreprocessorPosition wordPosition = preprocessor.position();
-    util::String word = preprocessor.next();
+    preprocessor.skip(1);
     if (word == "}") return;
     if (word != "language") {
       preprocessor.report(wordPosition) << "\"language\" expected instead of \"" << word << "\"." << std::endl;
       return;
     }
+    // The default script has its default language system only; a language
+    // block is read and dropped.
+    bool dropped = tag == OpenType::Tag("DFLT");
+    if (dropped)
+      preprocessor.report(wordPosition) << "Script \"" << tag.text() << "\" may have no languages." << std::endl;
     PreprocessorPosition languagePosition = preprocessor.position();
     OpenType::Tag languageTag = expectTag(preprocessor);
     // A tag of 0 comes after a reported error.
-    if (languageTag.value() != 0 && !languageTags.insert(languageTag.value()).second)
+    if (!dropped && languageTag.value() != 0 && !languageTags.insert(languageTag.value()).second)
       preprocessor.report(languagePosition) << "Language \"" << languageTag.text() << "\" is defined twice in script \""
                                             << tag.text() << "\"." << std::endl;
     if (!expectSymbol(preprocessor, "{")) return;
-    languages.push_back({util::makeCounted<LanguageSystem>(preprocessor), languageTag});
+    auto system = util::makeCounted<LanguageSystem>(preprocessor);
+    if (!dropped) languages.push_back({system, languageTag});
     if (!expectSymbol(preprocessor, "}")) return;
   }
 }

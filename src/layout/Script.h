@@ -15,7 +15,9 @@ class Script {
   };
 
   // Parses the definition, starting at the keyword; stops at the first error.
-  // A second language of one tag is reported at its tag.
+  // A second language of one tag is reported at its tag. The default script
+  // "DFLT" may have no languages: a language block there is reported at its
+  // keyword, read and dropped.
   explicit Script(Preprocessor &preprocessor);
   virtual ~Script() = default;
 

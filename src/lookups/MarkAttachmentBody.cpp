@@ -108,6 +108,7 @@ class AttachmentBody {
     return std::uint32_t(lines_.size() - 1);
   }
   util::String name(GlyphId glyph) { return font_.glyph(glyph)->name(); }
+  void readAnchors(const char *oneAnchorLine);
   bool checkBase(GlyphId base, std::vector<Pairing> &pairings);
   void computeClasses();
   util::CountedPointer<TableBlock> writeAnchor(const Anchor &anchor, GlyphId glyph);
@@ -139,7 +140,7 @@ bool AttachmentBody::readLines(util::String word, GroupTable &groups, Lookup &lo
     if (word == "mark") {
       glyphs.clear();
       appendGlyphList(preprocessor_, font_, groups, glyphs);
-      anchors_.push_back(parseAnchor(preprocessor_, contourPositions_));
+      readAnchors("\"mark\"");
       std::uint32_t line = endLine(anchorsBegin, marksBegin);
       for (GlyphId glyph : glyphs) {
         marks_.push_back({glyph, line});
@@ -151,9 +152,8 @@ bool AttachmentBody::readLines(util::String word, GroupTable &groups, Lookup &lo
       glyphs.clear();
       appendGlyphList(preprocessor_, font_, groups, glyphs);
       appendGlyphList(preprocessor_, font_, groups, lineMarks_);
-      do {
-        anchors_.push_back(parseAnchor(preprocessor_, contourPositions_));
-      } while (preprocessor_.peek(0) == "<");
+      // A base offers a mark one anchor, a ligature one per component.
+      readAnchors(markToMark ? "\"base mark\"" : nullptr);
       std::uint32_t line = endLine(anchorsBegin, marksBegin);
       std::size_t anchorCount = anchors_.size() - anchorsBegin;
       int type = markToMark ? MarkToMark : anchorCount == 1 ? MarkToBase : MarkToLigature;
@@ -171,6 +171,24 @@ bool AttachmentBody::readLines(util::String word, GroupTable &groups, Lookup &lo
     expectSymbol(preprocessor_, ";");
     word = preprocessor_.next();
     if (word == "}") return true;
+  }
+}
+
+// The anchors of a line, one at least. A line that gives one anchor only
+// is named for the message: the first anchor past it is reported, and all
+// past it are dropped. Without a name every anchor is kept.
+void AttachmentBody::readAnchors(const char *oneAnchorLine) {
+  anchors_.push_back(parseAnchor(preprocessor_, contourPositions_));
+  bool reported = false;
+  while (preprocessor_.peek(0) == "<") {
+    PreprocessorPosition position = preprocessor_.position();
+    Anchor anchor = parseAnchor(preprocessor_, contourPositions_);
+    if (!oneAnchorLine) {
+      anchors_.push_back(anchor);
+    } else if (!reported) {
+      preprocessor_.report(position) << "Too many anchors: a " << oneAnchorLine << " line has one." << std::endl;
+      reported = true;
+    }
   }
 }
 
@@ -339,8 +357,7 @@ void AttachmentBody::compile(Lookup &lookup) {
   for (std::size_t i = 0; i < marks_.size(); ++i)
     marks.push_back({marks_[i].glyph, classOfMark[i], writeAnchor(anchorsOf(marks_[i].line)[0], marks_[i].glyph)});
   // Each base's anchors by component and class. A base or a mark that
-  // takes marks has one component: a mark-to-mark line gives its first
-  // anchor only.
+  // takes marks has one component.
   std::vector<LigatureAttachment> bases;
   for (std::size_t base = 0; base < bases_.size(); ++base) {
     LigatureAttachment attachment{bases_[base], {}};

@@ -10,9 +10,10 @@
 //   base mark <marks> <marks> <x, y> ;    marks that take other marks
 // One anchor per base line makes a MarkToBase lookup (type 4), one per
 // ligature component a MarkToLigature lookup (5), a "base mark" line a
-// MarkToMark lookup (6). Every base must give every mark exactly one
-// attachment; marks that every base treats alike share a mark class. An
-// anchor "<: x, y>" is tied to the glyph's contour point at (x, y), which is
-// settled once all lookups are compiled.
+// MarkToMark lookup (6); anchors past the one of a mark line or a "base
+// mark" line are reported and dropped. Every base must give every mark
+// exactly one attachment; marks that every base treats alike share a mark
+// class. An anchor "<: x, y>" is tied to the glyph's contour point at
+// (x, y), which is settled once all lookups are compiled.
 void parseMarkAttachmentBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups, Lookup &lookup,
                              LookupCompilation &compilation, const util::String &firstKeyword);

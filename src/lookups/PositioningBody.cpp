@@ -169,6 +169,7 @@ void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, Grou
   Rules rules;
   std::vector<std::size_t> listEnds;
   std::vector<ValueRecord> values;
+  std::vector<PreprocessorPosition> valuePositions;
   std::vector<ValueRecord> previousValues;
   try {
     for (;;) {
@@ -181,7 +182,11 @@ void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, Grou
       }
       if (preprocessor.peek(0) == "->") preprocessor.skip(1);
       values.clear();
-      while (preprocessor.peek(0) != ";" && !preprocessor.atEnd()) values.push_back(parseValueRecord(preprocessor));
+      valuePositions.clear();
+      while (preprocessor.peek(0) != ";" && !preprocessor.atEnd()) {
+        valuePositions.push_back(preprocessor.position());
+        values.push_back(parseValueRecord(preprocessor));
+      }
       if (!preprocessor.atEnd()) preprocessor.skip(1);
 
       if (listEnds.empty()) {
@@ -193,19 +198,25 @@ void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, Grou
         break;
       }
       int type = 0;
-      if (listEnds.size() == 1 && values.size() == 1) type = SingleAdjustment;
+      if (listEnds.size() == 1) type = SingleAdjustment;
       if (listEnds.size() == 2) type = PairAdjustmentType;
       if (type == 0) throw position;
+      // A value for each glyph list at most; the first left over is
+      // reported, and the rule goes on without them.
+      if (values.size() > listEnds.size()) {
+        preprocessor.report(valuePositions[listEnds.size()])
+            << "Too many values: the rule has " << listEnds.size()
+            << (listEnds.size() == 1 ? " glyph list." : " glyph lists.") << std::endl;
+        values.resize(listEnds.size());
+      }
       requireLookupType(position, lookup.type, type);
       if (!rules.rules.empty() && !sameFormats(values, previousValues)) {
         preprocessor.report(position) << "Positioning format should be the same within one lookup." << std::endl;
         throw position;
       }
 
-      // Values between the first and the last of a pair rule are read and
-      // not used.
       Rule rule{first, listEnds[0], listEnds.back(), values.front(), ValueRecord()};
-      if (type == PairAdjustmentType && values.size() >= 2) rule.value2 = values.back();
+      if (values.size() == 2) rule.value2 = values[1];
       rules.rules.push_back(rule);
       std::swap(values, previousValues);
       if (preprocessor.next() == "}") break;

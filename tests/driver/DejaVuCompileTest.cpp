@@ -123,31 +123,52 @@ TEST(DejaVuCompile, FontToolsDecodesTheLookupsFeaturesScriptsAndClasses) {
             "  lookup 1 type 1 flag 0000: single1 a>A b>B c>C d>D e>E f>F; single2 x>y\n"
             "  lookup 2 type 2 flag 0006: multiple ampersand>E,t\n"
             "  lookup 3 type 3 flag 0000: alternate a>b,c\n"
-            "GPOS\n"
-            "  script DFLT default[-: ]\n"
-            "  script latn default[-: ] TRK[-: ]\n"
+            "GPOS absent\n"
             "GDEF\n"
             "  GlyphClassDef uni0307=3 dotbelowcomb=3 fi=2 fl=2\n"
             "  AttachList none, LigCaretList none\n"
             "  MarkAttachClassDef uni0307=1\n");
 }
 
-TEST(DejaVuCompile, ASourceWithoutDefinitionsWritesEmptyListsAndAnEmptyMarkAttachClassDef) {
+// DejaVu Sans has all three tables; they are dropped, not kept.
+TEST(DejaVuCompile, ASourceWithoutDefinitionsWritesNoLayoutTables) {
   LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
   TempDirectory directory;
   compileCleanly(directory, "");
   if (HasFatalFailure()) return;
-  fixture::TestFontFile font;
-  font.readTables(directory.file("out.ttf").string());
-  // Version, then NULL GlyphClassDef, AttachList and LigCaretList, and the
-  // offset to a format 2 ClassDef without ranges.
-  EXPECT_EQ(fixture::hex(font.getTable("GDEF", true)->data()), "0001 0000 0000 0000 0000 000C 0002 0000");
+  fixture::TestFontFile input, output;
+  input.readTables(realfonts::dejaVuSans);
+  output.readTables(directory.file("out.ttf").string());
+  const OpenType::Tag layoutTables[] = {"GSUB", "GPOS", "GDEF"};
+  for (OpenType::Tag tag : layoutTables) {
+    EXPECT_TRUE(input.getTable(tag, false)) << tag.text();
+    EXPECT_FALSE(output.getTable(tag, false)) << tag.text();
+  }
+}
+
+// A source with substitutions only writes no GPOS, so hb-shape places the
+// dot over q (which has no precomposed form) by its fallback rules, as in
+// DejaVu Sans without its GPOS; an empty GPOS would leave the dot where it
+// is drawn (uni0307=0+0).
+TEST(DejaVuCompile, WithoutPositioningLookupsMarksArePlacedByTheShapersFallback) {
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
+  TempDirectory directory;
+  compileCleanly(directory,
+                 "lookup ligs { sub f i -> fi ; }\n"
+                 "feature liga liga { lookup ligs ; }\n"
+                 "script latn { feature liga ; }\n");
+  if (HasFatalFailure()) return;
+  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
+  ProcessResult shaped = shapeText(directory, "", "q\xCC\x87");
+  EXPECT_EQ(shaped.standardOutput, "[q=0+1300|uni0307=0@-136,128+0]\n") << shaped.standardError;
   LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
   EXPECT_EQ(describeLayout(directory),
-            "GSUB\nGPOS\nGDEF\n"
-            "  GlyphClassDef none\n"
-            "  AttachList none, LigCaretList none\n"
-            "  MarkAttachClassDef empty\n");
+            "GSUB\n"
+            "  script latn default[-: 0]\n"
+            "  feature 0 liga: 0\n"
+            "  lookup 0 type 4 flag 0000: ligature f+i>fi\n"
+            "GPOS absent\n"
+            "GDEF absent\n");
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 
 One line per script, feature and lookup of GSUB and GPOS, in table order,
 with every subtable's format and content; then the glyph classes and mark
-attachment classes of GDEF by glyph name in glyph order.
+attachment classes of GDEF by glyph name in glyph order. A table the font
+does not have is shown as "GSUB absent" (and so on).
 
 A value record shows the fields its ValueFormat holds, in format order
 ("XPlacement=5,XAdvance=-80"), or "-" when the format holds none. Context
@@ -167,11 +168,18 @@ def present(table):
     return "none" if table is None else "present"
 
 
+def describe_gdef(font):
+    if "GDEF" not in font:
+        print("GDEF absent")
+        return
+    gdef = font["GDEF"].table
+    print("GDEF")
+    print("  GlyphClassDef " + class_list(font, gdef.GlyphClassDef))
+    print("  AttachList %s, LigCaretList %s" % (present(gdef.AttachList), present(gdef.LigCaretList)))
+    print("  MarkAttachClassDef " + class_list(font, gdef.MarkAttachClassDef))
+
+
 font = TTFont(sys.argv[1])
 describe_layout(font, "GSUB")
 describe_layout(font, "GPOS")
-gdef = font["GDEF"].table
-print("GDEF")
-print("  GlyphClassDef " + class_list(font, gdef.GlyphClassDef))
-print("  AttachList %s, LigCaretList %s" % (present(gdef.AttachList), present(gdef.LigCaretList)))
-print("  MarkAttachClassDef " + class_list(font, gdef.MarkAttachClassDef))
+describe_gdef(font)

@@ -72,6 +72,11 @@ std::string tableBytes(OpenType::Table &table) {
   return std::string(reinterpret_cast<const char *>(data->bytes()), data->size());
 }
 
+// "absent" for a table that is not written.
+std::string describeLayoutTable(const util::CountedPointer<BlockGraphTable> &table) {
+  return table ? describeLayoutTable(tableBytes(*table)) : "absent";
+}
+
 // The definitions of a source parsed as the driver parses them, with
 // positioning lookups of the given names (type 1, one empty subtable each)
 // after the lookups of the source.
@@ -107,10 +112,10 @@ struct Assembly {
     std::sort(features.begin(), features.end(), [](const auto &a, const auto &b) { return a->tag < b->tag; });
     featureUsed.assign(features.size(), 0);
     Preprocessor &preprocessor = fixture.preprocessor();
-    gsub = describeLayoutTable(tableBytes(*assembleLayoutTable(scripts, features, featureUsed, substitutions,
-                                                               compilation, preprocessor, fixture.font, "GSUB", 1)));
-    gpos = describeLayoutTable(tableBytes(*assembleLayoutTable(scripts, features, featureUsed, positionings,
-                                                               compilation, preprocessor, fixture.font, "GPOS", 2)));
+    gsub = describeLayoutTable(assembleLayoutTable(scripts, features, featureUsed, substitutions, compilation,
+                                                   preprocessor, fixture.font, "GSUB", 1));
+    gpos = describeLayoutTable(assembleLayoutTable(scripts, features, featureUsed, positionings, compilation,
+                                                   preprocessor, fixture.font, "GPOS", 2));
     for (const auto &feature : features) reportLookupsNotFound(*feature, preprocessor);
   }
 
@@ -189,16 +194,24 @@ INSTANTIATE_TEST_SUITE_P(
                      "lookup type 1 flag 0000 subtables 1\n"
                      "lookup type 4 flag 0000 subtables 1\n"
                      "lookup type 1 flag 0000 subtables 1\n",
-                     "script 'latn' default[FFFF:]\n",
-                     ""},
+                     "absent", ""},
         // Byte by byte: read as numbers with the first byte lowest, grek
-        // would come before cyrl and TRK before DEU.
+        // would come before cyrl and TRK before DEU. DFLT gets an empty
+        // default language system, the other scripts none they do not give.
         AssemblyCase{"ScriptsAndLanguagesAreSortedByTheBytesOfTheirTags",
-                     "script latn { language TRK { } language DEU { } }\nscript grek { }\nscript cyrl { }\n"
-                     "script DFLT { }\n",
-                     {},
-                     "script 'DFLT'\nscript 'cyrl'\nscript 'grek'\nscript 'latn' 'DEU '[FFFF:] 'TRK '[FFFF:]\n",
-                     "script 'DFLT'\nscript 'cyrl'\nscript 'grek'\nscript 'latn' 'DEU '[FFFF:] 'TRK '[FFFF:]\n", ""},
+                     "lookup l { sub a -> b ; }\n"
+                     "feature liga liga { lookup l ; }\n"
+                     "feature kern kern { lookup kern1 ; }\n"
+                     "script latn { language TRK { feature liga ; } language DEU { feature kern ; } }\n"
+                     "script grek { }\nscript cyrl { }\nscript DFLT { }\n",
+                     {"kern1"},
+                     "script 'DFLT' default[FFFF:]\nscript 'cyrl'\nscript 'grek'\n"
+                     "script 'latn' 'DEU '[FFFF:] 'TRK '[FFFF: 0]\n"
+                     "feature 'liga': 0\nlookup type 1 flag 0000 subtables 1\n",
+                     "script 'DFLT' default[FFFF:]\nscript 'cyrl'\nscript 'grek'\n"
+                     "script 'latn' 'DEU '[FFFF: 0] 'TRK '[FFFF:]\n"
+                     "feature 'kern': 0\nlookup type 1 flag 0000 subtables 1\n",
+                     ""},
         AssemblyCase{"AFeatureIndexIsListedOnceAtItsFirstPlace",
                      "lookup l { sub a -> b ; }\n"
                      "feature liga liga { lookup l ; }\n"
@@ -208,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      "script 'latn' default[FFFF: 1 0] 'TRK '[0000: 0]\n"
                      "feature 'liga': 0\nfeature 'smcp': 0\nlookup type 1 flag 0000 subtables 1\n",
-                     "script 'latn' default[FFFF:] 'TRK '[FFFF:]\n", ""},
+                     "absent", ""},
+        // Also for GPOS, which is not written, having no lookups.
         AssemblyCase{"UnknownFeatureNamesGetIndexZeroAndAreReportedInBothTables",
                      "lookup l { sub a -> b ; }\n"
                      "feature liga liga { lookup l ; }\n"
@@ -216,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      // Both the unknown name and liga give index 0, listed once.
                      "script 'latn' default[0000: 0]\nfeature 'liga': 0\nlookup type 1 flag 0000 subtables 1\n",
-                     "script 'latn' default[0000: 0]\n",
+                     "absent",
                      "file.ot(l.3 c.16): error: Feature \"gone\" not found.\n"
                      "file.ot(l.3 c.16): error: Feature \"nope\" not found.\n"
                      "file.ot(l.3 c.16): error: Feature \"gone\" not found.\n"
@@ -230,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "feature 'liga': 0\n"
                      "lookup type 1 flag 0000 subtables 1\n"
                      "lookup type 1 flag 0000 subtables 2\n",
-                     "",
+                     "absent",
                      "file.ot(l.2 c.2): error: Unused lookup \"u\".\n"
                      "file.ot(l.4 c.2): error: Lookup \"missing\" not found.\n"}),
     [](const testing::TestParamInfo<AssemblyCase> &info) { return info.param.name; });
@@ -250,19 +264,25 @@ TEST(LayoutTables, ConsecutiveDefinitionsOfALookupBecomeOneWithTheirSubtablesInO
 }
 
 TEST(LayoutTables, ScriptListOfAnUnsortedSourceInBytes) {
-  Assembly assembly("script latn { language TRK { } language DEU { } }\nscript DFLT { }\n");
-  std::vector<std::uint8_t> featureUsed;
-  auto gsub = assembleLayoutTable(assembly.scripts, assembly.features, featureUsed, assembly.substitutions,
-                                  assembly.compilation, assembly.fixture.preprocessor(), assembly.fixture.font, "GSUB", 1);
-  EXPECT_EQ(fixture::hex(tableBytes(*gsub)),
-            "0001 0000 000E 000C 000A "                  // Version, ScriptList, FeatureList, LookupList
-            "0000 "                                      // LookupList: LookupCount
-            "0000 "                                      // FeatureList: FeatureCount
-            "0002 4446 4C54 001E 6C61 746E 000E "        // ScriptList: ScriptCount, DFLT, latn
+  Assembly assembly("feature kern kern { lookup kern1 ; }\n"
+                    "script latn { language TRK { } language DEU { feature kern ; } }\nscript DFLT { }\n",
+                    {"kern1"});
+  std::vector<std::uint8_t> featureUsed(1, 0);
+  auto gpos = assembleLayoutTable(assembly.scripts, assembly.features, featureUsed, assembly.positionings,
+                                  assembly.compilation, assembly.fixture.preprocessor(), assembly.fixture.font, "GPOS", 2);
+  ASSERT_TRUE(gpos);
+  EXPECT_EQ(fixture::hex(tableBytes(*gpos)),
+            "0001 0000 0016 000E 000A "                  // Version, ScriptList, FeatureList, LookupList
+            "0001 001A "                                 // LookupList: LookupCount, Lookup
+            "0001 6B65 726E 001E "                       // FeatureList: FeatureCount, kern
+            "0002 4446 4C54 002C 6C61 746E 001C "        // ScriptList: ScriptCount, DFLT, latn
+            "0001 0000 0001 0022 "                       // Lookup: type, flag, SubTableCount, its empty subtable
+            "0000 0001 0000 "                            // kern: FeatureParams, LookupIndexCount, the lookup
             "0000 0002 4445 5520 001A 5452 4B20 0014 "  // latn: DefaultLangSys, LangSysCount, DEU, TRK
-            "0000 0000 "                                 // DFLT: DefaultLangSys, LangSysCount
+            "0012 0000 "                                 // DFLT: DefaultLangSys, LangSysCount
             "0000 FFFF 0000 "                            // TRK: LookupOrder, ReqFeatureIndex, FeatureIndexCount
-            "0000 FFFF 0000");                           // DEU
+            "0000 FFFF 0001 0000 "                       // DEU, with kern
+            "0000 FFFF 0000");                           // DFLT's default language system, without features
   EXPECT_EQ(assembly.fixture.diagnostics(), "");
 }
 
@@ -297,7 +317,8 @@ TEST(LayoutTables, LanguageSystemsNamingAFeatureMarkItUsedEvenWithoutLookups) {
   assembly.assemble();
   // Sorted by tag: liga, smcp, ss01.
   EXPECT_EQ(assembly.featureUsed, (std::vector<std::uint8_t>{0, 1, 0}));
-  EXPECT_EQ(assembly.gsub, "script 'latn' default[FFFF:]\n");
+  EXPECT_EQ(assembly.gsub, "absent");
+  EXPECT_EQ(assembly.gpos, "absent");
 }
 
 // GDEF: Version, GlyphClassDef, AttachList, LigCaretList, MarkAttachClassDef.
@@ -306,9 +327,22 @@ std::string gdefBytes(Assembly &assembly) {
   return fixture::hex(tableBytes(*assembleGdefTable(fixture.glyphClasses, fixture.groups, fixture.font)));
 }
 
-TEST(GdefTable, WithoutClassesOrMarkGroupsHoldsOnlyAnEmptyMarkAttachClassDef) {
-  Assembly assembly("");
-  EXPECT_EQ(gdefBytes(assembly), "0001 0000 0000 0000 0000 000C 0002 0000");
+// Groups without a class, and a classed group whose glyphs are all missing,
+// give no glyph a class.
+TEST(GdefTable, WithoutClassesThereIsNoTable) {
+  for (const char *source : {"", "group @plain [a b] ;\n", "group @none [] mark ;\n"}) {
+    Assembly assembly(source);
+    GlyphSetFixture &fixture = assembly.fixture;
+    EXPECT_FALSE(assembleGdefTable(fixture.glyphClasses, fixture.groups, fixture.font)) << source;
+  }
+}
+
+TEST(GdefTable, WithOneClassedGlyphHoldsItsClassAndAnEmptyMarkAttachClassDef) {
+  Assembly assembly("group @ligatures [d] ligature ;\n");
+  EXPECT_EQ(gdefBytes(assembly),
+            "0001 0000 0010 0000 0000 000C "  // Version, GlyphClassDef, AttachList, LigCaretList, MarkAttachClassDef
+            "0002 0000 "                      // MarkAttachClassDef: format 2 without ranges
+            "0001 0004 0001 0002");           // GlyphClassDef: format 1 from d, one glyph, ligature class
 }
 
 TEST(GdefTable, GlyphClassesComeFromGroupsAndMarkClassesFromTheGroupsLookupsName) {

@@ -87,14 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "script latn { language TRK { feature liga ; } language DEU { } }",
                        "'latn' 'TRK '(liga) 'DEU '()", "", ""},
         DefinitionCase{"OtherWordInsteadOfLanguage", "script latn { language TRK { } foo } x", "'latn' 'TRK '()", "}",
-                       "file.ot(l.1 c.31): error: \"language\" expected instead of \"foo\".\n"},
+                       "file.ot(l.1 c.33): error: \"language\" expected instead of \"foo\".\n"},
         DefinitionCase{"SecondRequiredFeatureIsDropped",
                        "script latn { required feature a ; feature b ; required feature c ; }",
                        "'latn' default(required a; b)", "",
                        "file.ot(l.1 c.16): error: There may be only one required feature per language.\n"},
         DefinitionCase{"RequiredWithoutFeature", "script latn { required liga ; } x", "'latn' default()", "}",
                        "file.ot(l.1 c.24): error: \"feature\" expected instead of \"liga\".\n"
-                       "file.ot(l.1 c.29): error: \"language\" expected instead of \";\".\n"},
+                       "file.ot(l.1 c.30): error: \"language\" expected instead of \";\".\n"},
         DefinitionCase{"LanguageWithoutBraces", "script latn { language TRK feature liga ; }", "'latn'", "liga",
                        "file.ot(l.1 c.28): error: \"{\" expected instead of \"feature\".\n"},
         DefinitionCase{"EndOfInputInALanguage", "script latn { language TRK { feature liga ;", "'latn' 'TRK '(liga)",
@@ -108,7 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
                        "file.ot(l.1 c.24): error: OpenType tag expected instead of \"DEUTSCH\".\n"
                        "file.ot(l.1 c.45): error: OpenType tag expected instead of \"Latin\".\n"},
         DefinitionCase{"BadScriptTag", "script latin { }", "none", "",
-                       "file.ot(l.1 c.8): error: OpenType tag expected instead of \"latin\".\n"}),
+                       "file.ot(l.1 c.8): error: OpenType tag expected instead of \"latin\".\n"},
+        // Each language of the default script is reported at its keyword
+        // and dropped; a second one of a tag is no second report.
+        DefinitionCase{"DefaultScriptWithLanguages",
+                       "script DFLT { feature kern ; language TRK { feature liga ; } language TRK { } } x",
+                       "'DFLT' default(kern)", "x",
+                       "file.ot(l.1 c.31): error: Script \"DFLT\" may have no languages.\n"
+                       "file.ot(l.1 c.63): error: Script \"DFLT\" may have no languages.\n"},
+        DefinitionCase{"DefaultScriptWithALanguageOnly", "script DFLT { language dflt { } }", "'DFLT'", "",
+                       "file.ot(l.1 c.16): error: Script \"DFLT\" may have no languages.\n"},
+        DefinitionCase{"OnlyTheScriptTagDFLTIsTheDefaultScript", "script dflt { language DFLT { } }",
+                       "'dflt' 'DFLT'()", "", ""}),
     [](const testing::TestParamInfo<DefinitionCase> &info) { return info.param.name; });
 
 }  // namespace

@@ -57,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "0001 (0001 0001 000A) (0001 0001 0005) 0001 (0001 0000 (0001 0000 0000)) "
                        "(0001 (0002 (0001 0064 0000) (0001 012C 0000)))",
                        ""},
-        AttachmentCase{"MarkToMarkWritesTheFirstAnchorOnly",
-                       "base mark [g10] [g11] <0, 700> <5, 5> ; mark g11 <0, 0> ;", 6,
+        AttachmentCase{"MarkToMark", "base mark [g10] [g11] <0, 700> ; mark g11 <0, 0> ;", 6,
                        "0001 (0001 0001 000B) (0001 0001 000A) 0001 (0001 0000 (0001 0000 0000)) "
                        "(0001 (0001 0000 02BC))",
                        ""},
@@ -76,6 +75,28 @@ INSTANTIATE_TEST_SUITE_P(
                        "0001 (0001 0001 000A) (0001 0001 0001) 0001 (0001 0000 (0001 0000 0000)) "
                        "(0001 (0001 0001 0002))",
                        "file.ot(l.1 c.55): error: \"base\" or \"mark\" expected instead of \"pos\".\n", "g1"}),
+    [](const testing::TestParamInfo<AttachmentCase> &info) { return info.param.name; });
+
+// A mark line and a "base mark" line give one anchor: the first one more is
+// reported at its place, and the line is kept with its first anchor.
+INSTANTIATE_TEST_SUITE_P(
+    TooManyAnchors, MarkAttachments,
+    testing::Values(
+        AttachmentCase{"MarkLine", "mark g10 <0, 0> <1, 1> <2, 2> ; base g1 g10 <1, 2> ;", 4,
+                       "0001 (0001 0001 000A) (0001 0001 0001) 0001 (0001 0000 (0001 0000 0000)) "
+                       "(0001 (0001 0001 0002))",
+                       "file.ot(l.1 c.29): error: Too many anchors: a \"mark\" line has one.\n"},
+        AttachmentCase{"MarkToMarkLine", "base mark [g10] [g11] <0, 700>\n  <5, 5> ; mark g11 <0, 0> ;", 6,
+                       "0001 (0001 0001 000B) (0001 0001 000A) 0001 (0001 0000 (0001 0000 0000)) "
+                       "(0001 (0001 0000 02BC))",
+                       "file.ot(l.2 c.4): error: Too many anchors: a \"base mark\" line has one.\n"},
+        // Only the anchors kept count: g11 gets as many as g10.
+        AttachmentCase{"MarkToMarkLinesOfOneBase",
+                       "mark [g10 g11] <0, 0> ; base mark g12 g10 <0, 700> <: 1, 1> ; base mark g12 g11 <0, 700> ;",
+                       6,
+                       "0001 (0001 0002 000A 000B) (0001 0001 000C) 0001 "
+                       "(0002 0000 (0001 0000 0000) 0000 (0001 0000 0000)) (0001 (0001 0000 02BC))",
+                       "file.ot(l.1 c.64): error: Too many anchors: a \"base mark\" line has one.\n"}),
     [](const testing::TestParamInfo<AttachmentCase> &info) { return info.param.name; });
 
 // Checks run at the token after the lookup; after any of them the lookup
@@ -133,6 +154,14 @@ TEST(MarkAttachments, ContourPointAnchorsWaitForTheirPointsOneForEachUse) {
   CompiledLookup compiled = compileLookup("lookup l { mark g10 <: 0, 1> ; base [g1 g2] g10 <: 20, 30> ; }");
   EXPECT_EQ(pendingPoints(compiled.compilation), "10@0,1 1@20,30 2@20,30 ");
   EXPECT_EQ(compiled.diagnostics, "");
+}
+
+// An anchor reported as one too many is not written, so its glyph gets no
+// point for it.
+TEST(MarkAttachments, ContourPointAnchorsTooManyWaitForNoPoint) {
+  CompiledLookup compiled =
+      compileLookup("lookup l { mark g10 <0, 1> <: 5, 5> ; base mark g11 g10 <: 20, 30> <: 40, 50> ; }");
+  EXPECT_EQ(pendingPoints(compiled.compilation), "11@20,30 ");
 }
 
 // Glyphs that attach as marks and glyphs that take marks in a mark-to-mark

@@ -62,8 +62,6 @@ INSTANTIATE_TEST_SUITE_P(
                         "0001 (0001 0001 0001) 0004 0000 0001 (0001 0002 FFB0)", ""},
         PositioningCase{"ASecondValueAdjustsTheSecondGlyph", "pos g1 g2 -> ,,-80 5 ;", 2,
                         "0001 (0001 0001 0001) 0004 0001 0001 (0001 0002 FFB0 0005)", ""},
-        PositioningCase{"ValuesBetweenTheFirstAndTheLastAreNotUsed", "pos g1 g2 -> 1 2 3 ;", 2,
-                        "0001 (0001 0001 0001) 0001 0001 0001 (0001 0002 0001 0003)", ""},
         PositioningCase{"ListsGiveEveryPairAndAPairSetPerFirstGlyph", "pos [g3 g1] [g4 g2] -> ,,-50 ;", 2,
                         "0001 (0001 0002 0001 0003) 0004 0000 0002 (0002 0002 FFCE 0004 FFCE) "
                         "(0002 0002 FFCE 0004 FFCE)",
@@ -77,6 +75,25 @@ INSTANTIATE_TEST_SUITE_P(
                         "\",,-80,0 ,,20\" to end the value before them.\n"},
         PositioningCase{"UnambiguousSpellingOfTwoValues", "pos g1 g2 -> ,,-80,0 ,,20 ;", 2,
                         "0001 (0001 0001 0001) 000C 0004 0001 (0001 0002 FFB0 0000 0014)", ""}),
+    [](const testing::TestParamInfo<PositioningCase> &info) { return info.param.name; });
+
+// A value for each glyph list at most: the first one more is reported at its
+// place, and the rule is kept with the values before it.
+INSTANTIATE_TEST_SUITE_P(
+    TooManyValues, Positioning,
+    testing::Values(
+        PositioningCase{"ASecondValueForOneList", "pos g1 -> 5 6 ;", 1, "0001 (0001 0001 0001) 0001 0005",
+                        "file.ot(l.1 c.25): error: Too many values: the rule has 1 glyph list.\n"},
+        PositioningCase{"AThirdValueForTwoLists", "pos g1 g2 -> 1 2 3 ;", 2,
+                        "0001 (0001 0001 0001) 0001 0001 0001 (0001 0002 0001 0002)",
+                        "file.ot(l.1 c.30): error: Too many values: the rule has 2 glyph lists.\n"},
+        PositioningCase{"OnlyTheFirstOfSeveralIsReportedOnItsLine", "pos g1 g2 -> ,,-80,0 ,,20\n  1,2 3 ;", 2,
+                        "0001 (0001 0001 0001) 000C 0004 0001 (0001 0002 FFB0 0000 0014)",
+                        "file.ot(l.2 c.4): error: Too many values: the rule has 2 glyph lists.\n"},
+        PositioningCase{"TheRuleAfterKeepsTheFormatOfTheValuesKept",
+                        "pos g1 g2 -> ,,-80 5 6 ; pos g3 g4 -> ,,-60 7 ;", 2,
+                        "0001 (0001 0002 0001 0003) 0004 0001 0002 (0001 0002 FFB0 0005) (0001 0004 FFC4 0007)",
+                        "file.ot(l.1 c.34): error: Too many values: the rule has 2 glyph lists.\n"}),
     [](const testing::TestParamInfo<PositioningCase> &info) { return info.param.name; });
 
 // A rule that fits no type, of another type or with other value formats than
@@ -95,8 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
                         "file.ot(l.1 c.30): error: Lookup types may not be mixed within lookup.\n"
                         "file.ot(l.1 c.30): error: Unknown positioning format.\n"},
         PositioningCase{"ThreeLists", "pos g1 g2 g3 -> 5 ; pos g1 -> 5 ;", 0, "",
-                        "file.ot(l.1 c.16): error: Unknown positioning format.\n"},
-        PositioningCase{"TwoValuesForOneList", "pos g1 -> 5 6 ;", 0, "",
                         "file.ot(l.1 c.16): error: Unknown positioning format.\n"},
         PositioningCase{"NoGlyphsEndTheBodyAndTheRulesBeforeAreCompiled", "pos g1 -> ,,5 ; pos -> 5 ;", 1,
                         "0001 (0001 0001 0001) 0004 0005",
