@@ -1,11 +1,14 @@
 // Lookups over fixture fonts of many glyphs: a subtable that fits its 16-bit
 // offsets stays whole, one that does not is split into subtables for ranges
 // of glyphs or of mark classes. fontTools reads the written font back; every
-// glyph must keep its rule, in one subtable only.
+// glyph must keep its rule, in one subtable only. Mark attachments split by
+// bases are shaped by hb-shape besides.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "support/FontBuilder.h"
 #include "support/Process.h"
@@ -146,3 +149,99 @@ TEST(LargeSubtables, MarkClassesTooManyForOneSubtableAreSplit) {
        std::to_string(markCount)});
   EXPECT_EQ(checked.standardOutput, "4 2 True\n") << checked.standardError;
 }
+
+namespace {
+
+// Mark attachment lookups over a fixture font of triangles 500 units wide
+// whose glyph i is the character U+E000 + i. The marks glyph1 to glyphM
+// attach by the anchor <0, 0>; every base gives mark K (glyph K + 1) the
+// anchor <10 K, 1500>. Each lookup has bases of its own, the glyphs after the
+// marks in turn.
+struct AttachmentCase {
+  const char *name;
+  int lookups;
+  int bases;  // in each lookup
+  int marks;
+  const char *lookupShapes;  // each lookup's LookupType and subtable count
+};
+
+void PrintTo(const AttachmentCase &c, std::ostream *os) { *os << c.name; }
+
+int baseAnchorX(int mark) { return 10 * mark; }
+
+std::string attachmentSource(const AttachmentCase &c) {
+  std::string text = "#input \"in.ttf\"\n#output \"out.ttf\"\ngroup @marks [glyph1 - glyph" +
+                     std::to_string(c.marks) + "] mark ;\n";
+  std::string feature;
+  for (int lookup = 0; lookup < c.lookups; ++lookup) {
+    int first = c.marks + 1 + lookup * c.bases;
+    std::string bases = "[glyph" + std::to_string(first) + " - glyph" + std::to_string(first + c.bases - 1) + "]";
+    std::string name = "attach" + std::to_string(lookup);
+    text += "lookup " + name + " {\n  mark @marks <0, 0> ;\n";
+    for (int mark = 0; mark < c.marks; ++mark)
+      text += "  base " + bases + " glyph" + std::to_string(mark + 1) + " <" + std::to_string(baseAnchorX(mark)) +
+              ", 1500> ;\n";
+    text += "}\n";
+    feature += " lookup " + name + " ;";
+  }
+  return text + "feature mark mark {" + feature + " }\nscript latn { feature mark ; }\n";
+}
+
+// Prints each lookup's type and subtable count.
+const char *const checkAttachments = R"(
+from fontTools.ttLib import TTFont
+lookups = TTFont("out.ttf")["GPOS"].table.LookupList.Lookup
+print(" ".join("%d %d" % (lookup.LookupType, len(lookup.SubTable)) for lookup in lookups))
+)";
+
+std::string codePoint(int glyph) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", 0xE000 + glyph);
+  return text;
+}
+
+class LargeAttachments : public testing::TestWithParam<AttachmentCase> {};
+
+// The first base of the first lookup and the last base of the last lookup
+// take the first and the last mark, each at its own anchor: the mark moves
+// back by the base's advance and on to the base's anchor.
+TEST_P(LargeAttachments, SplitLookupsPlaceMarksOnTheFirstAndLastBase) {
+  const AttachmentCase &c = GetParam();
+  const int glyphCount = 1 + c.marks + c.lookups * c.bases;
+  std::vector<fixture::FixtureGlyph> glyphs = fixture::triangleGlyphs(glyphCount);
+  for (fixture::FixtureGlyph &glyph : glyphs) glyph.advanceWidth = 500;
+  TempDirectory directory;
+  fixture::sanitizableFont(glyphs, 0xE000).write(directory.file("in.ttf").string());
+  directory.write("s.ot", attachmentSource(c));
+  compileCleanly(directory);
+  if (HasFatalFailure()) return;
+
+  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
+  for (int base : {c.marks + 1, glyphCount - 1})
+    for (int mark : {0, c.marks - 1}) {
+      ProcessResult shaped = runProcess(
+          directory.path(),
+          {"hb-shape", "--script=latn", "--unicodes=" + codePoint(base) + "," + codePoint(mark + 1), "out.ttf"});
+      EXPECT_EQ(shaped.standardOutput, "[glyph" + std::to_string(base) + "=0+500|glyph" + std::to_string(mark + 1) +
+                                           "=1@" + std::to_string(baseAnchorX(mark) - 500) + ",1500+0]\n")
+          << shaped.standardError;
+    }
+
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
+  ProcessResult checked = runProcess(directory.path(), {realfonts::python, "-c", checkAttachments});
+  EXPECT_EQ(checked.standardOutput, std::string(c.lookupShapes) + "\n") << checked.standardError;
+}
+
+// Each base offers 20 or 100 anchors, which fit 64 KiB only when shared
+// within a subtable. 3,200 bases need three subtables, the first two of equal
+// base arrays; 630 bases need two of equal base arrays; four lookups of 800
+// bases have equal base arrays too. Shared, such an array would be checked by
+// shaping engines once for each subtable.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LargeAttachments,
+    testing::Values(AttachmentCase{"ThreeSubtablesOfTwentyMarks", 1, 3200, 20, "9 3"},
+                    AttachmentCase{"TwoEqualSubtablesOfAHundredMarks", 1, 630, 100, "9 2"},
+                    AttachmentCase{"FourLookupsOfEqualBaseArrays", 4, 800, 20, "9 1 9 1 9 1 9 1"}),
+    [](const testing::TestParamInfo<AttachmentCase> &info) { return info.param.name; });
+
+}  // namespace
