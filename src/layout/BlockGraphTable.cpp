@@ -133,10 +133,11 @@ std::vector<std::uint32_t> orderKeepingSubgraphs(const IndexGraph &graph) {
   return order;
 }
 
-// The graph with blocks of equal bytes and equal links made one. Children
-// come before their parents, so a block's children are settled when the
-// block is compared.
-IndexGraph shareIdenticalBlocks(const IndexGraph &graph) {
+// The graph with blocks of equal bytes and equal links made one, or with
+// leavesOnly, only blocks of equal bytes that have no links. Children come
+// before their parents, so a block's children are settled when the block is
+// compared.
+IndexGraph shareIdenticalBlocks(const IndexGraph &graph, bool leavesOnly) {
   std::uint32_t count = graph.size();
   std::vector<std::uint32_t> same(count);  // the first block equal to each
   std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byHash;
@@ -154,6 +155,10 @@ IndexGraph shareIdenticalBlocks(const IndexGraph &graph) {
     return true;
   };
   for (std::uint32_t index = 0; index < count; ++index) {
+    if (leavesOnly && graph.firstLink[index + 1] != graph.firstLink[index]) {
+      same[index] = index;
+      continue;
+    }
     const TableBlock &block = *graph.blocks[index];
     std::uint64_t hash = 14695981039346656037ull;
     auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
@@ -342,12 +347,36 @@ util::CountedPointer<OpenType::Block> layOut(const IndexGraph &graph, const std:
   return output;
 }
 
+// The blocks with each block's own blocks kept right after it, then, for the
+// blocks behind 32-bit offsets (the subtables of extension lookups), which
+// can lie anywhere, part by part: each such block and its own blocks are
+// placed together.
+util::CountedPointer<OpenType::Block> layOutKeepingSubgraphs(const IndexGraph &graph) {
+  if (auto bytes = layOut(graph, orderKeepingSubgraphs(graph))) return bytes;
+  if (std::find(graph.linkWide.begin(), graph.linkWide.end(), 1) != graph.linkWide.end()) {
+    PartedGraph parted = cutAtWideLinks(graph, orderByDepth);
+    if (auto bytes = layOut(parted.graph, parted.order)) return bytes;
+    parted = cutAtWideLinks(graph, orderKeepingSubgraphs);
+    if (auto bytes = layOut(parted.graph, parted.order)) return bytes;
+  }
+  return {};
+}
+
+// A graph with equal blocks shared: by depth first, then as above.
+util::CountedPointer<OpenType::Block> layOutSharing(const IndexGraph &shared) {
+  if (auto bytes = layOut(shared, orderByDepth(shared))) return bytes;
+  return layOutKeepingSubgraphs(shared);
+}
+
 }  // namespace
 
 // The blocks by depth. When an offset does not reach, the layout is made
-// again with equal blocks shared (as far as shaping engines' checks allow),
-// then with each block's own blocks kept right after it, then, for the
-// blocks behind 32-bit offsets, part by part.
+// again with equal blocks shared, then with each block's own blocks kept
+// right after it, then part by part. Where sharing every equal block would
+// take shaping engines' checks past their budget (a large array shared by
+// equal subtables is checked once for each), the layouts are made without
+// sharing, then with only the blocks without links shared: the anchors and
+// Coverage tables that subtables split for their offsets count once.
 util::CountedPointer<OpenType::Block> BlockGraphTable::layOutFitting() {
   IndexGraph graph;
   for (const TableBlock *block : collect()) {
@@ -360,19 +389,11 @@ util::CountedPointer<OpenType::Block> BlockGraphTable::layOutFitting() {
     graph.firstLink.push_back(std::uint32_t(graph.linkChild.size()));
   }
   if (auto bytes = layOut(graph, orderByDepth(graph))) return bytes;
-  if (IndexGraph shared = shareIdenticalBlocks(graph); withinSanitizerBudget(shared)) {
-    graph = std::move(shared);
-    if (auto bytes = layOut(graph, orderByDepth(graph))) return bytes;
-  }
-  if (auto bytes = layOut(graph, orderKeepingSubgraphs(graph))) return bytes;
-  // Blocks behind 32-bit offsets (the subtables of extension lookups) can
-  // lie anywhere: each such block and its own blocks are placed together.
-  if (std::find(graph.linkWide.begin(), graph.linkWide.end(), 1) != graph.linkWide.end()) {
-    PartedGraph parted = cutAtWideLinks(graph, orderByDepth);
-    if (auto bytes = layOut(parted.graph, parted.order)) return bytes;
-    parted = cutAtWideLinks(graph, orderKeepingSubgraphs);
-    if (auto bytes = layOut(parted.graph, parted.order)) return bytes;
-  }
+  if (IndexGraph shared = shareIdenticalBlocks(graph, false); withinSanitizerBudget(shared))
+    return layOutSharing(shared);
+  if (auto bytes = layOutKeepingSubgraphs(graph)) return bytes;
+  if (IndexGraph shared = shareIdenticalBlocks(graph, true); withinSanitizerBudget(shared))
+    return layOutSharing(shared);
   return {};
 }
 

@@ -342,6 +342,11 @@ util::CountedPointer<TableBlock> AttachmentBody::writeAnchor(const Anchor &ancho
   if (!anchor.contourPoint || font_.glyph(glyph)->isEmpty()) return writeAnchorFormat1(anchor.x, anchor.y);
   PendingAnchorPoint point{contourPositions_[anchor.position], glyph, anchor.x, anchor.y, {}};
   auto table = writeAnchorFormat2(anchor.x, anchor.y, point.pointField);
+  // Until its point number is known, the AnchorPoint holds the glyph:
+  // anchors of different glyphs at equal coordinates may get different
+  // points, so neither the split estimate nor a layout tried before then
+  // may take them for one block.
+  OffsetWriter(point.pointField).writeUInt16(glyph);
   compilation_.anchorPoints.push_back(std::move(point));
   return table;
 }
@@ -388,7 +393,9 @@ void AttachmentBody::compile(Lookup &lookup) {
   // The subtables of the marks of classes first .. end-1 (renumbered from
   // 0) and of every base. Bases too many for one subtable go into several,
   // each for a range of bases with all those marks, which attach as one.
-  // Anchors of equal bytes count once, as the layout shares them.
+  // Anchors of equal bytes count once, as the layout shares them; a
+  // contour-point anchor's bytes hold its glyph until its point is known, so
+  // it counts once for each glyph.
   auto compileClasses = [&](std::size_t first, std::size_t end) {
     std::vector<MarkAttachment> someMarks;
     for (const MarkAttachment &mark : marks)

@@ -1,11 +1,14 @@
 // Lookups over fixture fonts of many glyphs: a subtable that fits its 16-bit
 // offsets stays whole, one that does not is split into subtables for ranges
 // of glyphs or of mark classes. fontTools reads the written font back; every
-// glyph must keep its rule, in one subtable only.
+// glyph must keep its rule, in one subtable only. Mark attachments split by
+// bases are shaped by hb-shape besides.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "support/FontBuilder.h"
 #include "support/Process.h"
@@ -146,3 +149,116 @@ TEST(LargeSubtables, MarkClassesTooManyForOneSubtableAreSplit) {
        std::to_string(markCount)});
   EXPECT_EQ(checked.standardOutput, "4 2 True\n") << checked.standardError;
 }
+
+namespace {
+
+// Mark attachment lookups over a fixture font of triangles 500 units wide
+// whose glyph i is the character U+E000 + i. The marks glyph1 to glyphM
+// attach by the anchor <0, 0>; every base gives mark K (glyph K + 1) the
+// anchor <10 K, 1500>, or <: 100 + 7 K, 1500> tied to a contour point (which
+// each base gets, as a contour of its own). Each lookup has bases of its own,
+// the glyphs after the marks in turn.
+struct AttachmentCase {
+  const char *name;
+  int lookups;
+  int bases;  // in each lookup
+  int marks;
+  bool contourPoints;
+  const char *lookupShapes;  // each lookup's LookupType and subtable count
+};
+
+void PrintTo(const AttachmentCase &c, std::ostream *os) { *os << c.name; }
+
+int baseAnchorX(const AttachmentCase &c, int mark) { return c.contourPoints ? 100 + 7 * mark : 10 * mark; }
+
+std::string attachmentSource(const AttachmentCase &c) {
+  std::string text = "#input \"in.ttf\"\n#output \"out.ttf\"\ngroup @marks [glyph1 - glyph" +
+                     std::to_string(c.marks) + "] mark ;\n";
+  std::string feature;
+  for (int lookup = 0; lookup < c.lookups; ++lookup) {
+    int first = c.marks + 1 + lookup * c.bases;
+    std::string bases = "[glyph" + std::to_string(first) + " - glyph" + std::to_string(first + c.bases - 1) + "]";
+    std::string name = "attach" + std::to_string(lookup);
+    text += "lookup " + name + " {\n  mark @marks <0, 0> ;\n";
+    for (int mark = 0; mark < c.marks; ++mark)
+      text += "  base " + bases + " glyph" + std::to_string(mark + 1) + " <" + (c.contourPoints ? ": " : "") +
+              std::to_string(baseAnchorX(c, mark)) + ", 1500> ;\n";
+    text += "}\n";
+    feature += " lookup " + name + " ;";
+  }
+  return text + "feature mark mark {" + feature + " }\nscript latn { feature mark ; }\n";
+}
+
+// Prints each lookup's type and subtable count, then how many contour-point
+// anchors of the bases name a point that does not lie at their coordinates.
+const char *const checkAttachments = R"(
+from fontTools.ttLib import TTFont
+font = TTFont("out.ttf")
+glyf = font["glyf"]
+lookups = font["GPOS"].table.LookupList.Lookup
+misplaced = 0
+for lookup in lookups:
+    for subtable in lookup.SubTable:
+        subtable = getattr(subtable, "ExtSubTable", subtable)
+        for base, record in zip(subtable.BaseCoverage.glyphs, subtable.BaseArray.BaseRecord):
+            points = glyf[base].getCoordinates(glyf)[0]
+            for anchor in record.BaseAnchor:
+                if anchor.Format == 2 and (anchor.AnchorPoint >= len(points) or
+                        tuple(points[anchor.AnchorPoint]) != (anchor.XCoordinate, anchor.YCoordinate)):
+                    misplaced += 1
+print(" ".join("%d %d" % (lookup.LookupType, len(lookup.SubTable)) for lookup in lookups), misplaced)
+)";
+
+std::string codePoint(int glyph) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", 0xE000 + glyph);
+  return text;
+}
+
+class LargeAttachments : public testing::TestWithParam<AttachmentCase> {};
+
+// The first base of the first lookup and the last base of the last lookup
+// take the first and the last mark, each at its own anchor: the mark moves
+// back by the base's advance and on to the base's anchor.
+TEST_P(LargeAttachments, SplitLookupsPlaceMarksOnTheFirstAndLastBase) {
+  const AttachmentCase &c = GetParam();
+  const int glyphCount = 1 + c.marks + c.lookups * c.bases;
+  std::vector<fixture::FixtureGlyph> glyphs = fixture::triangleGlyphs(glyphCount);
+  for (fixture::FixtureGlyph &glyph : glyphs) glyph.advanceWidth = 500;
+  TempDirectory directory;
+  fixture::sanitizableFont(glyphs, 0xE000).write(directory.file("in.ttf").string());
+  directory.write("s.ot", attachmentSource(c));
+  compileCleanly(directory);
+  if (HasFatalFailure()) return;
+
+  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
+  for (int base : {c.marks + 1, glyphCount - 1})
+    for (int mark : {0, c.marks - 1}) {
+      ProcessResult shaped = runProcess(
+          directory.path(),
+          {"hb-shape", "--script=latn", "--unicodes=" + codePoint(base) + "," + codePoint(mark + 1), "out.ttf"});
+      EXPECT_EQ(shaped.standardOutput, "[glyph" + std::to_string(base) + "=0+500|glyph" + std::to_string(mark + 1) +
+                                           "=1@" + std::to_string(baseAnchorX(c, mark) - 500) + ",1500+0]\n")
+          << shaped.standardError;
+    }
+
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
+  ProcessResult checked = runProcess(directory.path(), {realfonts::python, "-c", checkAttachments});
+  EXPECT_EQ(checked.standardOutput, std::string(c.lookupShapes) + " 0\n") << checked.standardError;
+}
+
+// Each base offers 20 or 100 anchors, which fit 64 KiB only when shared
+// within a subtable. 3,200 bases need three subtables, the first two of equal
+// base arrays; 630 bases need two of equal base arrays; four lookups of 800
+// bases have equal base arrays too. Shared, such an array would be checked by
+// shaping engines once for each subtable. A base's 60 contour-point anchors
+// are its own, so 400 bases need four subtables.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LargeAttachments,
+    testing::Values(AttachmentCase{"ThreeSubtablesOfTwentyMarks", 1, 3200, 20, false, "9 3"},
+                    AttachmentCase{"TwoEqualSubtablesOfAHundredMarks", 1, 630, 100, false, "9 2"},
+                    AttachmentCase{"FourLookupsOfEqualBaseArrays", 4, 800, 20, false, "9 1 9 1 9 1 9 1"},
+                    AttachmentCase{"ContourPointAnchorsOfFourHundredBases", 1, 400, 60, true, "9 4"}),
+    [](const testing::TestParamInfo<AttachmentCase> &info) { return info.param.name; });
+
+}  // namespace

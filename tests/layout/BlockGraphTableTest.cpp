@@ -136,6 +136,29 @@ TEST(BlockGraphTable, LaysOutAgainWhenAnOffsetDoesNotReach) {
   EXPECT_EQ(kept[second + at(second + 4)], 3);
 }
 
+// Two equal subtables, each an array of 15,000 offsets to equal anchors.
+// Shared whole, the one array would be checked by shaping engines twice with
+// all its anchors, more than four times the table's bytes; not shared at
+// all, each array is out of reach of most of its 15,000 anchors. So the
+// arrays stay two and the anchor, a block without links, is shared.
+TEST(BlockGraphTable, SharesOnlyBlocksWithoutLinksWhereSharingEveryEqualBlockIsPastTheCheckingBudget) {
+  auto array = [] {
+    auto block = makeCounted<TableBlock>();
+    OffsetWriter writer(block);
+    for (int i = 0; i < 15000; ++i) writer.writeOffset(node("0001 0000 05DC"));
+    return block;
+  };
+  std::string laid = laidOut(node("", {node("0001", {array()}), node("0001", {array()})}));
+  ASSERT_EQ(laid.size(), 4u + 2 * 4 + 2 * 30000 + 6);
+  auto u16 = [&](std::size_t at) { return std::size_t(std::uint8_t(laid[at])) << 8 | std::uint8_t(laid[at + 1]); };
+  const std::size_t anchor = laid.size() - 6;
+  EXPECT_EQ(hex(laid.substr(anchor)), "0001 0000 05DC");
+  std::size_t firstArray = u16(0) + u16(u16(0) + 2), secondArray = u16(2) + u16(u16(2) + 2);
+  EXPECT_NE(firstArray, secondArray);
+  for (std::size_t array : {firstArray, secondArray})
+    for (std::size_t entry : {0, 14999}) EXPECT_EQ(array + u16(array + 2 * entry), anchor);
+}
+
 // Behind a 32-bit offset, a block and its own blocks are laid out together
 // after the blocks reached by 16-bit offsets, each with copies of its own of
 // the blocks it shares: two extension subtables, each with a block of 70,000

@@ -61,9 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "0001 (0001 0001 000B) (0001 0001 000A) 0001 (0001 0000 (0001 0000 0000)) "
                        "(0001 (0001 0000 02BC))",
                        ""},
+        // The AnchorPoint holds the glyph (g10, g1) until its point's number is known.
         AttachmentCase{"ContourPointAnchorsAreFormat2", "mark g10 <: 0, 1> ; base g1 g10 <: 20, 30> ;", 4,
-                       "0001 (0001 0001 000A) (0001 0001 0001) 0001 (0001 0000 (0002 0000 0001 0000)) "
-                       "(0001 (0002 0014 001E 0000))",
+                       "0001 (0001 0001 000A) (0001 0001 0001) 0001 (0001 0000 (0002 0000 0001 000A)) "
+                       "(0001 (0002 0014 001E 0001))",
                        ""},
         AttachmentCase{"CoordinatesOutOfRange", "mark g10 <40000, 0> ; base g1 g10 <0, -32769> ;", 4,
                        "0001 (0001 0001 000A) (0001 0001 0001) 0001 (0001 0000 (0001 7FFF 0000)) "

@@ -390,13 +390,25 @@ FontBuilder trueTypeFont(const std::vector<FixtureGlyph> &glyphs) {
   return font;
 }
 
-FontBuilder sanitizableFont(const std::vector<FixtureGlyph> &glyphs) {
+FontBuilder sanitizableFont(const std::vector<FixtureGlyph> &glyphs, std::uint16_t firstCharacter) {
   ByteWriter cmap;
   cmap.u16(0).u16(1);          // version, numTables
   cmap.u16(3).u16(1).u32(12);  // Windows Unicode BMP, at offset 12
-  // Format 4 with the closing segment alone.
-  cmap.u16(4).u16(24).u16(0).u16(2).u16(2).u16(0).u16(0);
-  cmap.u16(0xFFFF).u16(0).u16(0xFFFF).u16(1).u16(0);
+  if (firstCharacter == 0 || glyphs.size() < 2) {
+    // Format 4 with the closing segment alone.
+    cmap.u16(4).u16(24).u16(0).u16(2).u16(2).u16(0).u16(0);
+    cmap.u16(0xFFFF).u16(0).u16(0xFFFF).u16(1).u16(0);
+  } else {
+    // Format 4 with one segment mapping by idDelta, then the closing one:
+    // format, length, language, segCountX2, searchRange, entrySelector,
+    // rangeShift, then endCode, reservedPad, startCode, idDelta and
+    // idRangeOffset for each segment.
+    cmap.u16(4).u16(32).u16(0).u16(4).u16(4).u16(1).u16(0);
+    cmap.u16(std::uint16_t(firstCharacter + glyphs.size() - 1)).u16(0xFFFF).u16(0);
+    cmap.u16(std::uint16_t(firstCharacter + 1)).u16(0xFFFF);
+    cmap.u16(std::uint16_t(-firstCharacter)).u16(1);
+    cmap.u16(0).u16(0);
+  }
   ByteWriter name;
   name.u16(0).u16(0).u16(6);  // format, count, storageOffset
   ByteWriter os2;             // version 0

@@ -158,7 +158,9 @@ FontBuilder trueTypeFont(const std::vector<FixtureGlyph> &glyphs);
 
 // The same with the cmap (mapping no character), name (no records) and OS/2
 // tables that font validators require, and one zero byte of glyf when no
-// glyph has an outline.
-FontBuilder sanitizableFont(const std::vector<FixtureGlyph> &glyphs);
+// glyph has an outline. With a first character, the cmap maps the characters
+// after it to glyph 1, 2, ... in turn, so that shaping engines can be given
+// text in every glyph: with 0xE000, glyph i is U+E000 + i.
+FontBuilder sanitizableFont(const std::vector<FixtureGlyph> &glyphs, std::uint16_t firstCharacter = 0);
 
 }  // namespace fixture
