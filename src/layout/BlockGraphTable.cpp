@@ -1,3 +1,38 @@
+// Laying out a layout table whose subtables are joined by 16-bit offsets.
+//
+// How a table too large for its offsets is handled, stage by stage; each
+// stage runs only where the one before it did not fit, so that whatever fits
+// is written as it always was.
+//
+// 1. While a lookup is compiled, each subtable is written whole when some
+//    layout of it alone fits (`fitsAlone`, below); otherwise it is split into
+//    subtables of ranges of its items, each estimated to stay within reach
+//    (`appendWithinOffsetReach` in lookups/SubtableSplit.h, called by the
+//    positioning, substitution and mark attachment bodies; mark attachment
+//    splits by ranges of mark classes, then of bases).
+// 2. The table is laid out with every block after all blocks that point to
+//    it, blocks of equal depth in the order they were collected
+//    (`orderByDepth`).
+// 3. Blocks of equal bytes and links are made one (`shareIdenticalBlocks`),
+//    as long as shaping engines can still check the table within their
+//    budget (`withinSanitizerBudget`), and laid out again by depth.
+// 4. Each block is placed right before the blocks only it leads to
+//    (`orderKeepingSubgraphs`), so that a subtable and its own blocks stay
+//    within reach of each other however large the subtables before it.
+// 5. Where sharing everything is past the budget, only blocks without links
+//    (anchors, Coverage tables) are shared, and 3 and 4 are tried again.
+// 6. When the whole table still does not fit, every lookup becomes an
+//    extension lookup (`assembleLayoutTable` in layout/LayoutTable.cpp); its
+//    subtables are reached by 32-bit offsets, and each is laid out as a part
+//    of its own with copies of the blocks it shares with others
+//    (`cutAtWideLinks`).
+// 7. A lookup that does not fit even alone as an extension lookup is reported
+//    by name at its definition (`reportLookupsThatDoNotFit` in
+//    layout/LayoutTable.cpp); no font is written then. A table that no layout
+//    fits fails when its bytes are asked for (`BlockGraphTable::data`).
+//
+// All state of a layout lives in the layout: the blocks are only read.
+
 #include "layout/BlockGraphTable.h"
 
 #include <algorithm>
@@ -6,6 +41,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <span>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -13,58 +49,8 @@
 #include "sfnt/Exception.h"
 #include "util/OverflowException.h"
 
-namespace {
-
-// Every layout has a pass number of its own and marks the blocks it reaches
-// with it, so marks left by earlier layouts, of this table or another, need
-// no clearing.
-std::uint64_t lastLayoutPass = 0;
-
-// The index of a block whose links are still being followed.
-constexpr std::uint32_t collecting = std::numeric_limits<std::uint32_t>::max();
-
-}  // namespace
-
 void BlockGraphTable::addBlock(util::CountedPointer<TableBlock> block) {
   if (block) roots_.push_back(std::move(block));
-}
-
-// The blocks reachable from the added ones, each once, in the order the walk
-// finishes them: every block after the blocks it points to. A block's
-// layoutIndex_ is its place in this order.
-std::vector<TableBlock *> BlockGraphTable::collect() {
-  std::uint64_t pass = ++lastLayoutPass;
-  std::vector<TableBlock *> finished;
-  // Depth-first with an explicit stack: each frame is a block and the number
-  // of its links followed so far.
-  struct Frame {
-    TableBlock *block;
-    std::uint32_t linksFollowed;
-  };
-  std::vector<Frame> stack;
-  auto reach = [&](TableBlock *block) {
-    if (block->layoutPass_ == pass) {
-      if (block->layoutIndex_ == collecting) throw std::logic_error("cycle in a graph of table blocks");
-      return;
-    }
-    block->layoutPass_ = pass;
-    block->layoutIndex_ = collecting;
-    stack.push_back({block, 0});
-  };
-  for (const util::CountedPointer<TableBlock> &root : roots_) {
-    reach(root.get());
-    while (!stack.empty()) {
-      Frame &frame = stack.back();
-      if (frame.linksFollowed < frame.block->linkCount_) {
-        reach(frame.block->links_[frame.linksFollowed++].child.get());
-      } else {
-        frame.block->layoutIndex_ = std::uint32_t(finished.size());
-        finished.push_back(frame.block);
-        stack.pop_back();
-      }
-    }
-  }
-  return finished;
 }
 
 namespace {
@@ -81,6 +67,97 @@ struct IndexGraph {
 
   std::uint32_t size() const { return std::uint32_t(blocks.size()); }
 };
+
+// A number for each block reached by a layout, by the block's address: open
+// addressing with linear probing, kept at most half full. A table has a
+// block for every small record, and a map allocating a node per block would
+// take a tenth of the time of a compile.
+class BlockNumbers {
+ public:
+  // The block's number, set to `number` first when it has none.
+  std::pair<std::uint32_t &, bool> tryEmplace(const TableBlock *block, std::uint32_t number) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    Slot &slot = slotOf(block);
+    bool isNew = slot.block == nullptr;
+    if (isNew) {
+      slot = {block, number};
+      ++count_;
+    }
+    return {slot.number, isNew};
+  }
+  // Only for a block that has a number.
+  std::uint32_t &operator[](const TableBlock *block) { return slotOf(block).number; }
+
+ private:
+  struct Slot {
+    const TableBlock *block = nullptr;
+    std::uint32_t number = 0;
+  };
+
+  Slot &slotOf(const TableBlock *block) {
+    std::size_t mask = slots_.size() - 1;
+    std::size_t index = std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(block)) *
+                                     0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (slots_[index].block != nullptr && slots_[index].block != block) index = (index + 1) & mask;
+    return slots_[index];
+  }
+  void grow() {
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    for (const Slot &slot : old)
+      if (slot.block != nullptr) slotOf(slot.block) = slot;
+  }
+
+  std::vector<Slot> slots_ = std::vector<Slot>(64);
+  std::size_t count_ = 0;
+};
+
+// The blocks reachable from the roots, each once, numbered in the order the
+// walk finishes them: every block after the blocks it points to.
+IndexGraph collect(const std::vector<util::CountedPointer<TableBlock>> &roots) {
+  // The number of every block reached; a block whose links are still being
+  // followed has none yet.
+  constexpr std::uint32_t collecting = std::numeric_limits<std::uint32_t>::max();
+  BlockNumbers indexOf;
+  IndexGraph graph;
+  // Depth-first with an explicit stack: each frame is a block and the number
+  // of its links followed so far.
+  struct Frame {
+    const TableBlock *block;
+    std::uint32_t linksFollowed;
+  };
+  std::vector<Frame> stack;
+  auto reach = [&](const TableBlock *block) {
+    auto [found, isNew] = indexOf.tryEmplace(block, collecting);
+    if (isNew)
+      stack.push_back({block, 0});
+    else if (found == collecting)
+      throw std::logic_error("cycle in a graph of table blocks");
+  };
+  for (const util::CountedPointer<TableBlock> &root : roots) {
+    reach(root.get());
+    while (!stack.empty()) {
+      Frame &frame = stack.back();
+      std::span<const TableBlock::Link> links = frame.block->links();
+      if (frame.linksFollowed < links.size()) {
+        reach(links[frame.linksFollowed++].child.get());
+        continue;
+      }
+      indexOf[frame.block] = graph.size();
+      graph.blocks.push_back(frame.block);
+      stack.pop_back();
+    }
+  }
+  for (const TableBlock *block : graph.blocks) {
+    for (const TableBlock::Link &link : block->links()) {
+      graph.linkPosition.push_back(link.position);
+      graph.linkChild.push_back(indexOf[link.child.get()]);
+      graph.linkWide.push_back(link.wide);
+    }
+    graph.firstLink.push_back(std::uint32_t(graph.linkChild.size()));
+  }
+  return graph;
+}
 
 // By depth, the longest chain of links leading to a block, and by
 // collection order among blocks of equal depth.
@@ -378,16 +455,7 @@ util::CountedPointer<OpenType::Block> layOutSharing(const IndexGraph &shared) {
 // sharing, then with only the blocks without links shared: the anchors and
 // Coverage tables that subtables split for their offsets count once.
 util::CountedPointer<OpenType::Block> BlockGraphTable::layOutFitting() {
-  IndexGraph graph;
-  for (const TableBlock *block : collect()) {
-    graph.blocks.push_back(block);
-    for (const TableBlock::Link &link : block->links()) {
-      graph.linkPosition.push_back(link.position);
-      graph.linkChild.push_back(link.child->layoutIndex_);
-      graph.linkWide.push_back(link.wide);
-    }
-    graph.firstLink.push_back(std::uint32_t(graph.linkChild.size()));
-  }
+  IndexGraph graph = collect(roots_);
   if (auto bytes = layOut(graph, orderByDepth(graph))) return bytes;
   if (IndexGraph shared = shareIdenticalBlocks(graph, false); withinSanitizerBudget(shared))
     return layOutSharing(shared);

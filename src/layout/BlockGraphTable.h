@@ -11,10 +11,11 @@
 // 32-bit ones, for extension subtables). The graph is laid out once, when
 // the table's bytes are first asked for: every block once, each after all
 // blocks that point to it, blocks of equal depth in the order they were
-// collected; when an offset does not reach, other layouts are tried. Collection walks depth-first from each added block in
-// turn, following links in order; collection order is the reverse of the
-// order in which the walk finishes blocks, so a block comes before every
-// block it points to.
+// collected; when an offset does not reach, other layouts are tried (the
+// stages are listed at the top of BlockGraphTable.cpp). Collection walks
+// depth-first from each added block in turn, following links in order;
+// collection order is the reverse of the order in which the walk finishes
+// blocks, so a block comes before every block it points to.
 class BlockGraphTable : public OpenType::Table {
  public:
   BlockGraphTable(OpenType::FontFile *owner, OpenType::Tag tag) noexcept : Table(owner), tag_(tag) {}
@@ -31,7 +32,6 @@ class BlockGraphTable : public OpenType::Table {
   OpenType::Tag tag() const override { return tag_; }
 
  private:
-  std::vector<TableBlock *> collect();
   util::CountedPointer<OpenType::Block> layOutFitting();
 
   OpenType::Tag tag_;

@@ -34,8 +34,6 @@ class TableBlock : public OpenType::Block {
   }
 
  private:
-  friend class BlockGraphTable;
-
   // Most blocks link to no more than this many others.
   static constexpr std::uint32_t inlineLinkCapacity = 2;
 
@@ -51,8 +49,4 @@ class TableBlock : public OpenType::Block {
   };
   // While the block waits to be freed: the next block waiting.
   util::CountedPointer<TableBlock> nextToFree_;
-  // Bookkeeping of BlockGraphTable's layout: the layout that last reached
-  // the block and the block's place in it.
-  std::uint64_t layoutPass_ = 0;
-  std::uint32_t layoutIndex_ = 0;
 };
