@@ -101,8 +101,10 @@ void Compilation::parseDefinitions() {
       applyGlyphClass(glyphClasses_, *group, *font_, source);
       groups_.insert(group);
     } else if (keyword == "lookup") {
+      // A body that gives its lookup no table has been reported.
       auto lookup = parseLookup(source, *font_, groups_, lookupCompilation_);
-      (lookup->kind == SubstitutionLookup ? substitutionLookups_ : positioningLookups_).push_back(lookup);
+      if (lookup->table == LayoutTable::GSUB) substitutionLookups_.push_back(lookup);
+      if (lookup->table == LayoutTable::GPOS) positioningLookups_.push_back(lookup);
     } else {
       source.report(position) << "Script, feature or lookup definition expected instead of \"" << keyword << "\"."
                               << std::endl;
@@ -140,9 +142,9 @@ int Compilation::assembleAndWrite() {
   std::vector<std::uint8_t> featureUsed(features_.size(), 0);
 
   font_->setGsubTable(assembleLayoutTable(scripts_, features_, featureUsed, substitutionLookups_, lookupCompilation_,
-                                          source, *font_, OpenType::Tag("GSUB"), SubstitutionLookup));
+                                          source, *font_, LayoutTable::GSUB));
   font_->setGposTable(assembleLayoutTable(scripts_, features_, featureUsed, positioningLookups_, lookupCompilation_,
-                                          source, *font_, OpenType::Tag("GPOS"), PositioningLookup));
+                                          source, *font_, LayoutTable::GPOS));
   font_->setGdefTable(assembleGdefTable(glyphClasses_, groups_, *font_));
 
   for (const auto &feature : features_) reportLookupsNotFound(*feature, source);

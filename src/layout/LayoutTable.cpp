@@ -1,6 +1,7 @@
 #include "layout/LayoutTable.h"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,7 +15,7 @@ namespace {
 
 using Lookups = std::vector<util::CountedPointer<Lookup>>;
 
-// Consecutive definitions with the same name, kind, type and flags become one
+// Consecutive definitions with the same name, type and flags become one
 // lookup with all their subtables.
 void mergeLookupRuns(Lookups &lookups) {
   if (lookups.empty()) return;
@@ -22,8 +23,7 @@ void mergeLookupRuns(Lookups &lookups) {
   for (std::size_t i = 1; i < lookups.size(); ++i) {
     Lookup &earlier = *lookups[kept];
     Lookup &later = *lookups[i];
-    if (later.name == earlier.name && later.kind == earlier.kind && later.type == earlier.type &&
-        later.flags == earlier.flags) {
+    if (later.name == earlier.name && later.type == earlier.type && later.flags == earlier.flags) {
       earlier.subtables.insert(earlier.subtables.end(), later.subtables.begin(), later.subtables.end());
     } else {
       lookups[++kept] = lookups[i];
@@ -77,17 +77,17 @@ class LayoutTableAssembly {
 
   // With an extension lookup type, every lookup is written as an extension
   // lookup of that type.
-  util::CountedPointer<TableBlock> lookupList(int extensionType = 0);
+  util::CountedPointer<TableBlock> lookupList(std::optional<LookupType> extensionType = std::nullopt);
   // Reports the lookups that do not fit their offsets even alone, as
   // extension lookups of that type.
-  void reportLookupsThatDoNotFit(int extensionType, OpenType::Font &font, OpenType::Tag tag);
+  void reportLookupsThatDoNotFit(LookupType extensionType, OpenType::Font &font, OpenType::Tag tag);
   util::CountedPointer<TableBlock> featureList();
   void reportUnusedLookups();
   util::CountedPointer<TableBlock> scriptList(const std::vector<util::CountedPointer<Script>> &scripts);
   std::vector<std::uint8_t> &lookupUsed() { return lookupUsed_; }
 
  private:
-  util::CountedPointer<TableBlock> lookupTable(const Lookup &lookup, int extensionType);
+  util::CountedPointer<TableBlock> lookupTable(const Lookup &lookup, std::optional<LookupType> extensionType);
   util::CountedPointer<TableBlock> featureTable(Feature &feature);
   util::CountedPointer<TableBlock> scriptTable(const Script &script);
   util::CountedPointer<TableBlock> langSysTable(const LanguageSystem &system);
@@ -108,17 +108,19 @@ class LayoutTableAssembly {
 };
 
 // A lookup with more subtables than SubTableCount holds is reported (when
-// the LookupList is first written) and gets no table.
-util::CountedPointer<TableBlock> LayoutTableAssembly::lookupTable(const Lookup &lookup, int extensionType) {
+// the LookupList is first written) and gets no table. Lookups are assembled
+// only after a source without errors, so each has its type.
+util::CountedPointer<TableBlock> LayoutTableAssembly::lookupTable(const Lookup &lookup,
+                                                                  std::optional<LookupType> extensionType) {
   if (lookup.subtables.size() > maximumCount) {
     if (!extensionType) countFits(lookup.subtables.size(), "subtables in one lookup", preprocessor_, lookup.position);
     return {};
   }
   auto table = util::makeCounted<TableBlock>();
   OffsetWriter writer(table);
-  writer.writeUInt16(std::uint16_t(extensionType ? extensionType : lookup.type));  // LookupType
-  writer.writeUInt16(lookup.flags);                                                 // LookupFlag
-  writer.writeUInt16(std::uint16_t(lookup.subtables.size()));                       // SubTableCount
+  writer.writeUInt16(lookupTypeNumber(extensionType.value_or(*lookup.type)));  // LookupType
+  writer.writeUInt16(lookup.flags);                                             // LookupFlag
+  writer.writeUInt16(std::uint16_t(lookup.subtables.size()));                   // SubTableCount
   for (const auto &subtable : lookup.subtables) {
     if (!extensionType) {
       writer.writeOffset(subtable);
@@ -127,9 +129,9 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::lookupTable(const Lookup &
     // ExtensionSubstFormat1 or ExtensionPosFormat1
     auto extension = util::makeCounted<TableBlock>();
     OffsetWriter extensionWriter(extension);
-    extensionWriter.writeUInt16(1);                               // format
-    extensionWriter.writeUInt16(std::uint16_t(lookup.type));      // extensionLookupType
-    extensionWriter.writeOffset32(subtable);                      // extensionOffset
+    extensionWriter.writeUInt16(1);                                // format
+    extensionWriter.writeUInt16(lookupTypeNumber(*lookup.type));  // extensionLookupType
+    extensionWriter.writeOffset32(subtable);                       // extensionOffset
     writer.writeOffset(extension);
   }
   return table;
@@ -137,12 +139,12 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::lookupTable(const Lookup &
 
 // More lookups than LookupCount holds are reported at the first one past it;
 // the list is left empty then, and the features get no tables.
-util::CountedPointer<TableBlock> LayoutTableAssembly::lookupList(int extensionType) {
+util::CountedPointer<TableBlock> LayoutTableAssembly::lookupList(std::optional<LookupType> extensionType) {
   auto list = util::makeCounted<TableBlock>();
   OffsetWriter writer(list);
   lookupListFits_ = lookups_.size() <= maximumCount ||
-                    (extensionType == 0 && countFits(lookups_.size(), ("lookups in " + tableName_).view(),
-                                                     preprocessor_, lookups_[maximumCount]->position));
+                    (!extensionType && countFits(lookups_.size(), ("lookups in " + tableName_).view(), preprocessor_,
+                                                 lookups_[maximumCount]->position));
   if (!lookupListFits_) {
     writer.writeUInt16(0);  // LookupCount
     return list;
@@ -152,7 +154,8 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::lookupList(int extensionTy
   return list;
 }
 
-void LayoutTableAssembly::reportLookupsThatDoNotFit(int extensionType, OpenType::Font &font, OpenType::Tag tag) {
+void LayoutTableAssembly::reportLookupsThatDoNotFit(LookupType extensionType, OpenType::Font &font,
+                                                    OpenType::Tag tag) {
   for (const auto &lookup : lookups_) {
     auto table = lookupTable(*lookup, extensionType);
     if (!table) continue;
@@ -294,12 +297,12 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::scriptList(
 util::CountedPointer<BlockGraphTable> assembleLayoutTable(
     const std::vector<util::CountedPointer<Script>> &scripts, const std::vector<util::CountedPointer<Feature>> &features,
     std::vector<std::uint8_t> &featureUsed, std::vector<util::CountedPointer<Lookup>> &lookups,
-    LookupCompilation &compilation, Preprocessor &preprocessor, OpenType::Font &font, OpenType::Tag tag,
-    int tableKind) {
+    LookupCompilation &compilation, Preprocessor &preprocessor, OpenType::Font &font, LayoutTable layoutTable) {
+  OpenType::Tag tag = layoutTable == LayoutTable::GSUB ? OpenType::Tag("GSUB") : OpenType::Tag("GPOS");
   mergeLookupRuns(lookups);
   LayoutTableAssembly assembly(features, featureUsed, lookups, preprocessor, tag);
   auto lookupList = assembly.lookupList();
-  resolveContextLookups(compilation, lookups, assembly.lookupUsed(), tableKind, preprocessor);
+  resolveContextLookups(compilation, lookups, assembly.lookupUsed(), layoutTable, preprocessor);
   auto featureList = assembly.featureList();
   assembly.reportUnusedLookups();
   auto scriptList = assembly.scriptList(scripts);
@@ -323,7 +326,7 @@ util::CountedPointer<BlockGraphTable> assembleLayoutTable(
   if (table->fits()) return table;
   // Where offsets do not reach, every lookup becomes an extension lookup,
   // whose subtables, behind 32-bit offsets, may lie anywhere in the table.
-  int extensionType = tableKind == SubstitutionLookup ? 7 : 9;
+  LookupType extensionType = extensionLookupType(layoutTable);
   auto extended = tableOf(assembly.lookupList(extensionType));
   if (!extended->fits()) assembly.reportLookupsThatDoNotFit(extensionType, font, tag);
   return extended;

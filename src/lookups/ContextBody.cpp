@@ -56,14 +56,15 @@ void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTab
     std::vector<NestedLookupReference> references;
     word = preprocessor.next();
     for (;;) {
-      int kind = word == "sub" ? SubstitutionLookup : word == "pos" ? PositioningLookup : UndecidedLookup;
-      if (kind == UndecidedLookup) {
+      if (word != "sub" && word != "pos") {
         preprocessor.report(referencesPosition)
             << "\"sub\" or \"pos\" expected instead of \"" << word << "\"." << std::endl;
         throw UnknownLookupException();
       }
-      if (lookup.kind == UndecidedLookup) lookup.kind = kind;
-      if (lookup.kind != kind) {
+      // The first reference decides the table.
+      LayoutTable table = word == "sub" ? LayoutTable::GSUB : LayoutTable::GPOS;
+      if (!lookup.table) lookup.table = table;
+      if (lookup.table != table) {
         preprocessor.report(referencesPosition)
             << "Substitution lookups and positioning lookups may not be mixed in a context lookup." << std::endl;
         throw UnknownLookupException();
@@ -79,10 +80,10 @@ void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTab
     }
 
     bool chaining = !backtrack.empty() || !lookahead.empty();
-    if (lookup.kind == SubstitutionLookup)
-      lookup.type = chaining ? 6 : 5;
+    if (lookup.table == LayoutTable::GSUB)
+      lookup.type = chaining ? LookupType::ChainContextSubst : LookupType::ContextSubst;
     else
-      lookup.type = chaining ? 8 : 7;
+      lookup.type = chaining ? LookupType::ChainContextPos : LookupType::ContextPos;
     if (!countFits(backtrack.size(), "backtrack glyph lists in one context", preprocessor, rulePosition) ||
         !countFits(input.size(), "glyph lists in one context", preprocessor, rulePosition) ||
         !countFits(lookahead.size(), "lookahead glyph lists in one context", preprocessor, rulePosition))
@@ -93,7 +94,7 @@ void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTab
     ContextSubtable subtable =
         chaining ? writeChainContextFormat3(backtrack, input, lookahead) : writeContextFormat3(input);
     lookup.subtables.push_back(subtable.block);
-    compilation.contextRecords.push_back({lookup.kind, std::move(subtable), std::move(references)});
+    compilation.contextRecords.push_back({*lookup.table, std::move(subtable), std::move(references)});
   } catch (const UnknownLookupException &) {
     preprocessor.report(rulePosition) << "Unknown context lookup." << std::endl;
     // A reference word that was the body's "}" has ended the body already.

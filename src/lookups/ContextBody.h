@@ -7,9 +7,9 @@
 // the closing "}" (the word "context" is already consumed):
 //   context [ "(" backtrack lists ")" ] input lists [ "(" lookahead lists ")" ] ;
 //   sub|pos <index in the input> <lookup name> ; ... }
-// The lookup becomes a substitution or positioning lookup after its
-// references and gets one Format 3 context subtable (chaining context when it
-// has backtrack or lookahead lists), whose lookup records are written when
-// the table of its kind is assembled.
+// The first reference puts the lookup in GSUB ("sub") or GPOS ("pos"). The
+// lookup gets one Format 3 context subtable (chaining context when it has
+// backtrack or lookahead lists), whose lookup records are written when its
+// table is assembled.
 void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups, Lookup &lookup,
                       LookupCompilation &compilation);

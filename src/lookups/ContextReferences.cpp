@@ -6,13 +6,12 @@
 #include "layout/CountField.h"
 
 void resolveContextLookups(LookupCompilation &compilation, const std::vector<util::CountedPointer<Lookup>> &lookups,
-                           std::vector<std::uint8_t> &lookupUsed, int tableKind, Preprocessor &preprocessor) {
+                           std::vector<std::uint8_t> &lookupUsed, LayoutTable table, Preprocessor &preprocessor) {
   std::unordered_map<util::String, std::vector<std::size_t>> indicesByName;
-  for (std::size_t i = 0; i < lookups.size(); ++i)
-    if (lookups[i]->kind == tableKind) indicesByName[lookups[i]->name].push_back(i);
+  for (std::size_t i = 0; i < lookups.size(); ++i) indicesByName[lookups[i]->name].push_back(i);
 
   for (ContextRecord &context : compilation.contextRecords) {
-    if (context.kind != tableKind) continue;
+    if (context.table != table) continue;
     std::vector<SequenceLookupRecord> records;
     for (const NestedLookupReference &reference : context.references) {
       auto found = indicesByName.find(reference.lookupName);

@@ -7,9 +7,9 @@
 #include "lookups/LookupCompilation.h"
 #include "util/CountedPointer.h"
 
-// Completes the context subtables of one table kind with the LookupList
-// indices of the lookups they name, in the table's final LookupList, and
+// Completes the context subtables of one table with the LookupList indices
+// of the lookups they name, in the table's final LookupList (lookups), and
 // marks the lookups so referenced used. Every lookup of the name gets a
 // record; a name that matches none is reported at its reference.
 void resolveContextLookups(LookupCompilation &compilation, const std::vector<util::CountedPointer<Lookup>> &lookups,
-                           std::vector<std::uint8_t> &lookupUsed, int tableKind, Preprocessor &preprocessor);
+                           std::vector<std::uint8_t> &lookupUsed, LayoutTable table, Preprocessor &preprocessor);

@@ -76,6 +76,16 @@ util::CountedPointer<Lookup> parseLookup(Preprocessor &preprocessor, OpenType::F
   return lookup;
 }
 
+void requireLookupType(const PreprocessorPosition &position, Lookup &lookup, LookupType type) {
+  if (!lookup.type) {
+    lookup.type = type;
+    return;
+  }
+  if (lookup.type == type) return;
+  position.preprocessor->report(position) << "Lookup types may not be mixed within lookup." << std::endl;
+  throw position;
+}
+
 void skipToClosingBrace(Preprocessor &preprocessor) {
   while (!preprocessor.atEnd())
     if (preprocessor.next() == "}") return;

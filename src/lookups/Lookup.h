@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "layout/TableBlock.h"
+#include "lookups/LookupType.h"
 #include "source/Preprocessor.h"
 #include "util/CountedPointer.h"
 #include "util/String.h"
@@ -14,9 +16,6 @@ class Font;
 class GroupTable;
 struct LookupCompilation;
 
-// Which table a lookup goes to.
-enum LookupKind : int { UndecidedLookup = 0, SubstitutionLookup = 1, PositioningLookup = 2 };
-
 // LookupFlag bits.
 enum : std::uint16_t {
   IgnoreBaseGlyphs = 0x0002,
@@ -25,16 +24,18 @@ enum : std::uint16_t {
   MarkAttachmentTypeMask = 0xFF00,
 };
 
-// A named lookup: its kind, its OpenType lookup type (0 until the first rule
-// fixes it), the LookupFlag word and the subtables in LookupTable order.
+// A named lookup: its table, its lookup type, the LookupFlag word and the
+// subtables in LookupTable order. The body's first word fixes the table, a
+// context body's first reference; the first rule fixes the type. A body
+// that gives neither has been reported.
 class Lookup {
  public:
   virtual ~Lookup() = default;
 
   PreprocessorPosition position;
   util::String name;
-  int kind = UndecidedLookup;
-  int type = 0;
+  std::optional<LayoutTable> table;
+  std::optional<LookupType> type;
   std::uint16_t flags = 0;
   std::vector<util::CountedPointer<TableBlock>> subtables;
 };
@@ -49,6 +50,10 @@ class UnknownLookupException {};
 // completes them once all lookups are known.
 util::CountedPointer<Lookup> parseLookup(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups,
                                          LookupCompilation &compilation);
+
+// Fixes the lookup type on the first rule; a rule of another type is reported
+// and the position thrown so that the rest of the lookup body is abandoned.
+void requireLookupType(const PreprocessorPosition &position, Lookup &lookup, LookupType type);
 
 // Consumes tokens up to and including the next "}" or to the end of input.
 void skipToClosingBrace(Preprocessor &preprocessor);

@@ -6,6 +6,7 @@
 
 #include "layout/OffsetWriter.h"
 #include "lookups/Context.h"
+#include "lookups/LookupType.h"
 #include "source/Preprocessor.h"
 #include "util/String.h"
 
@@ -18,9 +19,9 @@ struct NestedLookupReference {
 };
 
 // A compiled context subtable whose nested lookups are found once all
-// lookups are known, when the table of its kind is assembled.
+// lookups are known, when the table of the context lookup is assembled.
 struct ContextRecord {
-  int kind;  // of the context lookup: substitution or positioning
+  LayoutTable table;
   ContextSubtable subtable;
   std::vector<NestedLookupReference> references;
 };

@@ -23,8 +23,6 @@ namespace {
 
 using GlyphId = std::uint16_t;
 
-enum AttachmentType { MarkToBase = 4, MarkToLigature = 5, MarkToMark = 6 };
-
 // A contour-point anchor keeps where it was written, for the reports about
 // its point, by its place in a list of such positions.
 struct Anchor {
@@ -156,8 +154,12 @@ bool AttachmentBody::readLines(util::String word, GroupTable &groups, Lookup &lo
       readAnchors(markToMark ? "\"base mark\"" : nullptr);
       std::uint32_t line = endLine(anchorsBegin, marksBegin);
       std::size_t anchorCount = anchors_.size() - anchorsBegin;
-      int type = markToMark ? MarkToMark : anchorCount == 1 ? MarkToBase : MarkToLigature;
-      requireLookupType(linePosition, lookup.type, type);
+      LookupType type = LookupType::MarkBasePos;
+      if (markToMark)
+        type = LookupType::MarkMarkPos;
+      else if (anchorCount > 1)
+        type = LookupType::MarkLigPos;
+      requireLookupType(linePosition, lookup, type);
       if (lineMarks_.size() > marksBegin && !glyphs.empty()) hasPairings_ = true;
       for (GlyphId base : glyphs) {
         if (markToMark) compilation_.markGlyphs.push_back({base, linePosition});
@@ -366,7 +368,7 @@ void AttachmentBody::compile(Lookup &lookup) {
   std::vector<LigatureAttachment> bases;
   for (std::size_t base = 0; base < bases_.size(); ++base) {
     LigatureAttachment attachment{bases_[base], {}};
-    std::size_t componentCount = lookup.type == MarkToLigature ? anchorsOf(base, 0).size() : 1;
+    std::size_t componentCount = lookup.type == LookupType::MarkLigPos ? anchorsOf(base, 0).size() : 1;
     for (std::size_t component = 0; component < componentCount; ++component) {
       auto &anchors = attachment.components.emplace_back();
       for (const auto &members : classes_)
@@ -377,18 +379,18 @@ void AttachmentBody::compile(Lookup &lookup) {
 
   auto writeSubtable = [&](std::span<const MarkAttachment> someMarks, std::span<const LigatureAttachment> someBases,
                            std::uint16_t someClassCount) {
-    if (lookup.type == MarkToLigature) return writeMarkLigPos(someMarks, someBases, someClassCount);
+    if (lookup.type == LookupType::MarkLigPos) return writeMarkLigPos(someMarks, someBases, someClassCount);
     std::vector<BaseAttachment> plain;
     plain.reserve(someBases.size());
     for (const LigatureAttachment &base : someBases) plain.push_back({base.glyph, base.components[0]});
-    return lookup.type == MarkToMark ? writeMarkMarkPos(someMarks, plain, someClassCount)
-                                     : writeMarkBasePos(someMarks, plain, someClassCount);
+    return lookup.type == LookupType::MarkMarkPos ? writeMarkMarkPos(someMarks, plain, someClassCount)
+                                                  : writeMarkBasePos(someMarks, plain, someClassCount);
   };
   // The header of a subtable, its two Coverages, MarkArray and BaseArray
   // (or LigatureArray).
   constexpr std::size_t headerSize = 12 + 4 + 4 + 2 + 2;
   // A ligature has an offset to its LigatureAttach, which has a count.
-  std::size_t ligatureSize = lookup.type == MarkToLigature ? 2 + 2 : 0;
+  std::size_t ligatureSize = lookup.type == LookupType::MarkLigPos ? 2 + 2 : 0;
 
   // The subtables of the marks of classes first .. end-1 (renumbered from
   // 0) and of every base. Bases too many for one subtable go into several,
@@ -469,6 +471,7 @@ void AttachmentBody::compile(Lookup &lookup) {
 
 void parseMarkAttachmentBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups, Lookup &lookup,
                              LookupCompilation &compilation, const util::String &firstKeyword) {
+  lookup.table = LayoutTable::GPOS;
   PreprocessorPosition bodyPosition = preprocessor.position();
   bool closed = false;
   AttachmentBody attachment(preprocessor, font, compilation);

@@ -19,8 +19,6 @@ namespace {
 
 using GlyphId = std::uint16_t;
 
-enum PositioningType { SingleAdjustment = 1, PairAdjustmentType = 2 };
-
 // The accepted rules of a lookup. Their glyph lists share one store: a
 // single adjustment has its list from first to middle, a pair adjustment
 // its first list from first to middle and its second from middle to end.
@@ -165,7 +163,7 @@ bool sameFormats(const std::vector<ValueRecord> &a, const std::vector<ValueRecor
 }  // namespace
 
 void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups, Lookup &lookup) {
-  lookup.kind = PositioningLookup;
+  lookup.table = LayoutTable::GPOS;
   Rules rules;
   std::vector<std::size_t> listEnds;
   std::vector<ValueRecord> values;
@@ -197,10 +195,8 @@ void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, Grou
         preprocessor.report(position) << "Positioning expected after \"->\"." << std::endl;
         break;
       }
-      int type = 0;
-      if (listEnds.size() == 1) type = SingleAdjustment;
-      if (listEnds.size() == 2) type = PairAdjustmentType;
-      if (type == 0) throw position;
+      if (listEnds.size() > 2) throw position;
+      LookupType type = listEnds.size() == 1 ? LookupType::SinglePos : LookupType::PairPos;
       // A value for each glyph list at most; the first left over is
       // reported, and the rule goes on without them.
       if (values.size() > listEnds.size()) {
@@ -209,7 +205,7 @@ void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, Grou
             << (listEnds.size() == 1 ? " glyph list." : " glyph lists.") << std::endl;
         values.resize(listEnds.size());
       }
-      requireLookupType(position, lookup.type, type);
+      requireLookupType(position, lookup, type);
       if (!rules.rules.empty() && !sameFormats(values, previousValues)) {
         preprocessor.report(position) << "Positioning format should be the same within one lookup." << std::endl;
         throw position;
@@ -223,7 +219,7 @@ void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, Grou
     }
 
     if (rules.rules.empty()) return;
-    if (lookup.type == SingleAdjustment)
+    if (lookup.type == LookupType::SinglePos)
       compileSingleAdjustments(rules, preprocessor, font, lookup);
     else
       compilePairAdjustments(rules, preprocessor, font, lookup);

@@ -1,6 +1,7 @@
 #include "lookups/SubstitutionBody.h"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <vector>
@@ -21,9 +22,6 @@
 namespace {
 
 using GlyphId = std::uint16_t;
-
-enum SubstitutionType { SingleSubstitution = 1, MultipleSubstitution = 2, AlternateSubstitution = 3,
-                        LigatureSubstitution = 4 };
 
 // The glyph lists of one side of a rule as written, kept one after another
 // in one store that is reused from rule to rule.
@@ -66,16 +64,22 @@ class RuleSide {
   std::vector<std::size_t> ends_;
 };
 
-int classify(const RuleSide &left, const RuleSide &right) {
+// The type of substitution the rule's shape makes; none for a shape that fits
+// no type.
+std::optional<LookupType> classify(const RuleSide &left, const RuleSide &right) {
   if (left.listCount() == 1 && right.listCount() == 1) {
     std::size_t from = left.list(0).size();
     std::size_t to = right.list(0).size();
-    if (from == to) return SingleSubstitution;
-    if (from == 1 && to >= 2) return AlternateSubstitution;
-    return 0;
+    if (from == to) return LookupType::SingleSubst;
+    if (from == 1 && to >= 2) return LookupType::AlternateSubst;
+    return std::nullopt;
   }
-  if (left.listCount() == 1) return left.list(0).size() == 1 && right.allSingle() ? MultipleSubstitution : 0;
-  return left.allSingle() && right.listCount() == 1 && right.list(0).size() == 1 ? LigatureSubstitution : 0;
+  if (left.listCount() == 1) {
+    if (left.list(0).size() == 1 && right.allSingle()) return LookupType::MultipleSubst;
+    return std::nullopt;
+  }
+  if (left.allSingle() && right.listCount() == 1 && right.list(0).size() == 1) return LookupType::LigatureSubst;
+  return std::nullopt;
 }
 
 // " a" for a list of one glyph, " [n glyphs]" for any other.
@@ -92,17 +96,18 @@ void writeSide(std::ostream &stream, const RuleSide &side, OpenType::Font &font)
 
 // Whether the counts a rule gives its subtable fit their 16-bit fields; one
 // that does not is reported at the rule.
-bool countsFit(int type, const RuleSide &left, const RuleSide &right, Preprocessor &preprocessor,
+bool countsFit(LookupType type, const RuleSide &left, const RuleSide &right, Preprocessor &preprocessor,
                const PreprocessorPosition &position) {
   switch (type) {
-    case MultipleSubstitution:
+    case LookupType::MultipleSubst:
       return countFits(right.listCount(), "glyphs in one sequence", preprocessor, position);
-    case AlternateSubstitution:
+    case LookupType::AlternateSubst:
       return countFits(right.list(0).size(), "alternates of one glyph", preprocessor, position);
-    case LigatureSubstitution:
+    case LookupType::LigatureSubst:
       return countFits(left.listCount(), "components in one ligature", preprocessor, position);
+    default:
+      return true;
   }
-  return true;
 }
 
 // The accepted rules of a lookup, all of its type, with the glyphs of both
@@ -217,7 +222,7 @@ void compileMultipleOrAlternate(RuleList &rules, Preprocessor &preprocessor, Ope
       },
       [&](std::size_t begin, std::size_t end) {
         std::span<const Rule> range = std::span(rules.rules).subspan(begin, end - begin);
-        if (lookup.type == MultipleSubstitution) {
+        if (lookup.type == LookupType::MultipleSubst) {
           std::vector<GlyphSequence> sequences;
           for (const Rule &rule : range) sequences.push_back({rules.sourceGlyph(rule), rules.to(rule)});
           return writeMultipleSubst(sequences);
@@ -269,7 +274,7 @@ void compileLigatures(RuleList &rules, Preprocessor &preprocessor, Lookup &looku
 }  // namespace
 
 void parseSubstitutionBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups, Lookup &lookup) {
-  lookup.kind = SubstitutionLookup;
+  lookup.table = LayoutTable::GSUB;
   RuleList rules;
   RuleSide left;
   RuleSide right;
@@ -287,8 +292,8 @@ void parseSubstitutionBody(Preprocessor &preprocessor, OpenType::Font &font, Gro
       preprocessor.report(position) << "Glyph names expected before and after \"->\"." << std::endl;
       break;
     }
-    int type = classify(left, right);
-    if (type == 0) {
+    std::optional<LookupType> type = classify(left, right);
+    if (!type) {
       std::ostream &stream = preprocessor.report(position);
       stream << "Unknown substitution format:";
       writeSide(stream, left, font);
@@ -296,11 +301,11 @@ void parseSubstitutionBody(Preprocessor &preprocessor, OpenType::Font &font, Gro
       writeSide(stream, right, font);
       stream << "." << std::endl;
     } else {
-      if (type == AlternateSubstitution && !right.removeFirst(left.glyphs()[0]))
+      if (type == LookupType::AlternateSubst && !right.removeFirst(left.glyphs()[0]))
         preprocessor.report(position) << "Source glyph not found in alternate list." << std::endl;
       try {
-        requireLookupType(position, lookup.type, type);
-        if (countsFit(type, left, right, preprocessor, position)) rules.add(left.glyphs(), right.glyphs());
+        requireLookupType(position, lookup, *type);
+        if (countsFit(*type, left, right, preprocessor, position)) rules.add(left.glyphs(), right.glyphs());
       } catch (const PreprocessorPosition &) {
         // Reported; the rule is dropped and reading goes on.
       }
@@ -309,16 +314,18 @@ void parseSubstitutionBody(Preprocessor &preprocessor, OpenType::Font &font, Gro
   }
 
   if (rules.rules.empty()) return;
-  switch (lookup.type) {
-    case SingleSubstitution:
+  switch (*lookup.type) {
+    case LookupType::SingleSubst:
       compileSingle(rules, preprocessor, font, lookup);
       break;
-    case MultipleSubstitution:
-    case AlternateSubstitution:
+    case LookupType::MultipleSubst:
+    case LookupType::AlternateSubst:
       compileMultipleOrAlternate(rules, preprocessor, font, lookup);
       break;
-    case LigatureSubstitution:
+    case LookupType::LigatureSubst:
       compileLigatures(rules, preprocessor, lookup);
+      break;
+    default:
       break;
   }
 }

@@ -133,13 +133,3 @@ ValueRecord parseValueRecord(Preprocessor &preprocessor) {
   }
   return record;
 }
-
-void requireLookupType(const PreprocessorPosition &position, int &lookupType, int type) {
-  if (lookupType == 0) {
-    lookupType = type;
-    return;
-  }
-  if (lookupType == type) return;
-  position.preprocessor->report(position) << "Lookup types may not be mixed within lookup." << std::endl;
-  throw position;
-}

@@ -27,7 +27,3 @@ std::int32_t expectNumber(Preprocessor &preprocessor, std::int32_t minimum, std:
 // a value that are more than its record has places left are reported, since
 // it is unclear how many of them begin the next record.
 ValueRecord parseValueRecord(Preprocessor &preprocessor);
-
-// Fixes the lookup type on the first rule; a rule of another type is reported
-// and the position thrown so that the rest of the lookup body is abandoned.
-void requireLookupType(const PreprocessorPosition &position, int &lookupType, int type);

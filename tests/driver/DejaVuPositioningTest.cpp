@@ -101,6 +101,14 @@ const std::string markAttachment =
     "feature mark mark { lookup above ; lookup components ; }\n"
     "feature mkmk mkmk { lookup stacked ; }\n"
     "script latn { feature ccmp ; feature liga ; feature mark ; feature mkmk ; }\n";
+// The acute is attached to an x only after a T: the mark attachment lookup
+// is applied by a context rule alone. x advances by 1212.
+const std::string contextualMarkAttachment =
+    "group @marks [acutecomb] mark ;\n"
+    "lookup afterT { context (T) x acutecomb ; pos 1 acuteOnX ; }\n"
+    "lookup acuteOnX { mark acutecomb <-500, 1100> ; base x acutecomb <620, 1120> ; }\n"
+    "feature mark mark { lookup afterT ; }\n"
+    "script latn { feature mark ; }\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DejaVuPositioning,
@@ -143,7 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{"AMarkOnEachComponentOfALigature", markAttachment, "f\xCC\x8Ai\xCC\x8A", "",
                      "[fi=0+1290|uni030A=0@-490,400+0|uni030A=0@110,400+0]"},
         PositionCase{"AMarkOnAMark", markAttachment, "\xC3\xA1\xCC\x80", "",
-                     "[a=0+1255|acutecomb=0@-135,20+0|gravecomb=0@-135,420+0]"}),
+                     "[a=0+1255|acutecomb=0@-135,20+0|gravecomb=0@-135,420+0]"},
+        // 620 - (-500) - 1212 = -92 across.
+        PositionCase{"AContextRuleAttachesAMarkInItsContext", contextualMarkAttachment, "Tx\xCC\x81", "",
+                     "[T=0+1251|x=1+1212|acutecomb=1@-92,20+0]"},
+        PositionCase{"AContextRuleLeavesAMarkOutsideItsContext", contextualMarkAttachment, "ax\xCC\x81 x\xCC\x81",
+                     "", "[a=0+1255|x=1+1212|acutecomb=1+0|space=3+651|x=4+1212|acutecomb=4+0]"}),
     [](const testing::TestParamInfo<PositionCase> &info) { return info.param.name; });
 
 TEST(DejaVuPositioningTables, FontToolsDecodesTheValueRecordsAndContextSubtables) {

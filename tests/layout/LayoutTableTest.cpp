@@ -93,15 +93,16 @@ struct Assembly {
         fixture.defineGroups();
       } else {
         auto lookup = parseLookup(preprocessor, fixture.font, fixture.groups, compilation);
-        (lookup->kind == SubstitutionLookup ? substitutions : positionings).push_back(lookup);
+        if (lookup->table == LayoutTable::GSUB) substitutions.push_back(lookup);
+        if (lookup->table == LayoutTable::GPOS) positionings.push_back(lookup);
       }
     }
     for (const std::string &name : positioning) {
       auto lookup = util::makeCounted<Lookup>();
       lookup->position = preprocessor.position();
       lookup->name = util::String(name);
-      lookup->kind = PositioningLookup;
-      lookup->type = 1;
+      lookup->table = LayoutTable::GPOS;
+      lookup->type = LookupType::SinglePos;
       lookup->subtables.push_back(util::makeCounted<TableBlock>());
       positionings.push_back(lookup);
     }
@@ -113,9 +114,9 @@ struct Assembly {
     featureUsed.assign(features.size(), 0);
     Preprocessor &preprocessor = fixture.preprocessor();
     gsub = describeLayoutTable(assembleLayoutTable(scripts, features, featureUsed, substitutions, compilation,
-                                                   preprocessor, fixture.font, "GSUB", 1));
+                                                   preprocessor, fixture.font, LayoutTable::GSUB));
     gpos = describeLayoutTable(assembleLayoutTable(scripts, features, featureUsed, positionings, compilation,
-                                                   preprocessor, fixture.font, "GPOS", 2));
+                                                   preprocessor, fixture.font, LayoutTable::GPOS));
     for (const auto &feature : features) reportLookupsNotFound(*feature, preprocessor);
   }
 
@@ -269,7 +270,8 @@ TEST(LayoutTables, ScriptListOfAnUnsortedSourceInBytes) {
                     {"kern1"});
   std::vector<std::uint8_t> featureUsed(1, 0);
   auto gpos = assembleLayoutTable(assembly.scripts, assembly.features, featureUsed, assembly.positionings,
-                                  assembly.compilation, assembly.fixture.preprocessor(), assembly.fixture.font, "GPOS", 2);
+                                  assembly.compilation, assembly.fixture.preprocessor(), assembly.fixture.font,
+                                  LayoutTable::GPOS);
   ASSERT_TRUE(gpos);
   EXPECT_EQ(fixture::hex(tableBytes(*gpos)),
             "0001 0000 0016 000E 000A "                  // Version, ScriptList, FeatureList, LookupList
@@ -303,8 +305,8 @@ TEST(LayoutTables, ALookupThatFitsNoLayoutIsReported) {
   assembly.positionings[1]->subtables = {subtable};
   std::vector<std::uint8_t> featureUsed(1, 0);
   auto gpos = assembleLayoutTable(assembly.scripts, assembly.features, featureUsed, assembly.positionings,
-                                  assembly.compilation, assembly.fixture.preprocessor(), assembly.fixture.font, "GPOS",
-                                  2);
+                                  assembly.compilation, assembly.fixture.preprocessor(), assembly.fixture.font,
+                                  LayoutTable::GPOS);
   EXPECT_FALSE(gpos->fits());
   EXPECT_EQ(assembly.fixture.diagnostics(),
             "file.ot(l.3 c.1): error: Offset overflow in 'GPOS' table: lookup \"huge\" does not fit.\n");

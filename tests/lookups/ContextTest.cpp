@@ -22,19 +22,20 @@ Resolved resolve(const std::string &source) {
   std::vector<util::CountedPointer<Lookup>> tables[2];
   while (!fixture.preprocessor().atEnd()) {
     auto lookup = parseLookup(fixture.preprocessor(), fixture.font, fixture.groups, compilation);
-    tables[lookup->kind == SubstitutionLookup ? 0 : 1].push_back(lookup);
+    // A lookup that has no table after an error is listed with GPOS's.
+    tables[lookup->table == LayoutTable::GSUB ? 0 : 1].push_back(lookup);
   }
   Resolved resolved;
-  for (int kind : {SubstitutionLookup, PositioningLookup}) {
-    const auto &lookups = tables[kind - 1];
+  for (LayoutTable table : {LayoutTable::GSUB, LayoutTable::GPOS}) {
+    const auto &lookups = tables[table == LayoutTable::GSUB ? 0 : 1];
     std::vector<std::uint8_t> used(lookups.size(), 0);
-    resolveContextLookups(compilation, lookups, used, kind, fixture.preprocessor());
+    resolveContextLookups(compilation, lookups, used, table, fixture.preprocessor());
     for (std::size_t i = 0; i < lookups.size(); ++i) {
       std::string subtables;
       for (const auto &subtable : lookups[i]->subtables)
         subtables += (subtables.empty() ? "" : " | ") + blockTree(*subtable);
       resolved.lookups += (resolved.lookups.empty() ? "" : "; ") + lookups[i]->name.toStdString() + " " +
-                          std::to_string(lookups[i]->type) + ": " + subtables;
+                          std::to_string(typeNumber(*lookups[i])) + ": " + subtables;
       if (!used[i]) resolved.unused += (resolved.unused.empty() ? "" : " ") + lookups[i]->name.toStdString();
     }
   }
@@ -93,11 +94,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "c 5: 0003 0001 0003 (0001 0001 0001) 0000 0000 0000 0003 0000 0002; "
                     "y 1: 0002 (0001 0001 0001) 0001 0003; x 1: 0002 (0001 0001 0001) 0001 0004",
                     "c", ""},
-        ContextCase{"NamesWithoutALookupOfTheKindAreReported",
+        ContextCase{"NamesWithoutALookupInTheTableAreReported",
                     "lookup x { sub g1 -> g2 ; } lookup c { context g1 ; pos 0 x ; pos 0 missing ; }",
                     "x 1: 0002 (0001 0001 0001) 0001 0002; c 7: 0003 0001 0000 (0001 0001 0001)", "x c",
                     "file.ot(l.1 c.52): error: Lookup \"x\" not found.\n"
                     "file.ot(l.1 c.52): error: Lookup \"missing\" not found.\n"},
+        // A mark attachment lookup is a GPOS lookup from its first line on.
+        ContextCase{"PosReferencesReachMarkAttachmentLookupsAndSubReferencesDoNot",
+                    "lookup c { context g1 g10 ; pos 1 m ; } lookup s { context g10 ; sub 0 m ; } "
+                    "lookup m { mark g10 <0, 500> ; base g1 g10 <250, 480> ; }",
+                    "s 5: 0003 0001 0000 (0001 0001 000A); "
+                    "c 7: 0003 0002 0001 (0001 0001 0001) (0001 0001 000A) 0001 0001; "
+                    "m 4: 0001 (0001 0001 000A) (0001 0001 0001) 0001 (0001 0000 (0001 0000 01F4)) "
+                    "(0001 (0001 00FA 01E0))",
+                    "s c", "file.ot(l.1 c.65): error: Lookup \"m\" not found.\n"},
         ContextCase{"SequenceIndicesOutsideTheInputAreReported",
                     "lookup c { context (g9) g1 g2 ; sub 2 x ; sub -1 x ; sub 1 x ; } lookup x { sub g2 -> g3 ; }",
                     "c 6: 0003 0001 (0001 0001 0009) 0002 (0001 0001 0001) (0001 0001 0002) 0000 0003 "

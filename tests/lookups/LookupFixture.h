@@ -15,6 +15,9 @@ inline std::vector<std::string> numberedGlyphs() {
   return names;
 }
 
+// The LookupType number of the lookup, 0 before its first rule.
+inline int typeNumber(const Lookup &lookup) { return lookup.type ? lookupTypeNumber(*lookup.type) : 0; }
+
 struct CompiledLookup {
   util::CountedPointer<Lookup> lookup;
   std::string subtables;  // each as a block tree, separated by " | "

@@ -19,11 +19,13 @@ void PrintTo(const AttachmentCase &c, std::ostream *os) { *os << c.name; }
 
 class MarkAttachments : public testing::TestWithParam<AttachmentCase> {};
 
+// A mark attachment lookup is a GPOS lookup from its first line, also when
+// its body is abandoned.
 TEST_P(MarkAttachments, CompileToSubtables) {
   const AttachmentCase &c = GetParam();
   CompiledLookup compiled = compileLookup(std::string("lookup l { ") + c.lines + " } next");
-  EXPECT_EQ(compiled.lookup->kind, UndecidedLookup);
-  EXPECT_EQ(compiled.lookup->type, c.type);
+  EXPECT_EQ(compiled.lookup->table, LayoutTable::GPOS);
+  EXPECT_EQ(typeNumber(*compiled.lookup), c.type);
   EXPECT_EQ(compiled.subtables, c.subtables);
   EXPECT_EQ(compiled.diagnostics, c.diagnostics);
   EXPECT_EQ(compiled.next, util::String(c.next));

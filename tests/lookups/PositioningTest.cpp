@@ -22,8 +22,8 @@ class Positioning : public testing::TestWithParam<PositioningCase> {};
 TEST_P(Positioning, CompilesToSubtables) {
   const PositioningCase &c = GetParam();
   CompiledLookup compiled = compileLookup(std::string("lookup l { ") + c.rules + " } next");
-  EXPECT_EQ(compiled.lookup->kind, PositioningLookup);
-  EXPECT_EQ(compiled.lookup->type, c.type);
+  EXPECT_EQ(compiled.lookup->table, LayoutTable::GPOS);
+  EXPECT_EQ(typeNumber(*compiled.lookup), c.type);
   EXPECT_EQ(compiled.subtables, c.subtables);
   EXPECT_EQ(compiled.diagnostics, c.diagnostics);
   EXPECT_EQ(compiled.next, util::String(c.next));

@@ -21,8 +21,8 @@ class Substitutions : public testing::TestWithParam<SubstitutionCase> {};
 TEST_P(Substitutions, CompileToSubtables) {
   const SubstitutionCase &c = GetParam();
   CompiledLookup compiled = compileLookup(std::string("lookup l { ") + c.rules + " }");
-  EXPECT_EQ(compiled.lookup->kind, SubstitutionLookup);
-  EXPECT_EQ(compiled.lookup->type, c.type);
+  EXPECT_EQ(compiled.lookup->table, LayoutTable::GSUB);
+  EXPECT_EQ(typeNumber(*compiled.lookup), c.type);
   EXPECT_EQ(compiled.subtables, c.subtables);
   EXPECT_EQ(compiled.diagnostics, c.diagnostics);
   EXPECT_EQ(compiled.next, util::String());

@@ -184,16 +184,4 @@ TEST(ParserPrimitives, ValueRecordsCompareFieldByFieldIgnoringTheFormat) {
   EXPECT_TRUE(negative < (ValueRecord{0, 0, 0, 0, 0x1}));
 }
 
-TEST(ParserPrimitives, LookupTypeIsFixedByTheFirstRule) {
-  SourceFixture fixture("x");
-  PreprocessorPosition position = fixture.preprocessor.position();
-  int lookupType = 0;
-  requireLookupType(position, lookupType, 4);
-  requireLookupType(position, lookupType, 4);
-  EXPECT_EQ(lookupType, 4);
-  EXPECT_THROW(requireLookupType(position, lookupType, 1), PreprocessorPosition);
-  EXPECT_EQ(lookupType, 4);
-  EXPECT_EQ(fixture.diagnostics(), "file.ot(l.1 c.1): error: Lookup types may not be mixed within lookup.\n");
-}
-
 }  // namespace
