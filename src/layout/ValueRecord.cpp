@@ -1,5 +1,7 @@
 #include "layout/ValueRecord.h"
 
+#include <bit>
+
 #include "sfnt/Block.h"
 
 void writeValueRecord(const ValueRecord &record, std::uint16_t valueFormat, OpenType::BlockWriter &writer) {
@@ -8,6 +10,8 @@ void writeValueRecord(const ValueRecord &record, std::uint16_t valueFormat, Open
   if (valueFormat & ValueRecord::XAdvanceBit) writer.writeInt16(record.XAdvance);
   if (valueFormat & ValueRecord::YAdvanceBit) writer.writeInt16(record.YAdvance);
 }
+
+std::size_t valueRecordSize(std::uint16_t valueFormat) { return 2 * std::size_t(std::popcount(valueFormat)); }
 
 bool operator<(const ValueRecord &a, const ValueRecord &b) {
   if (a.XPlacement != b.XPlacement) return a.XPlacement < b.XPlacement;

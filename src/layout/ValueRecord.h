@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace OpenType {
@@ -19,6 +20,9 @@ struct ValueRecord {
 // Writes the fields whose bits are set in valueFormat, in format order; a
 // ValueFormat of 0 writes nothing.
 void writeValueRecord(const ValueRecord &record, std::uint16_t valueFormat, OpenType::BlockWriter &writer);
+
+// The bytes writeValueRecord writes: two for each bit of valueFormat.
+std::size_t valueRecordSize(std::uint16_t valueFormat);
 
 // Lexicographic over XPlacement, YPlacement, XAdvance, YAdvance as signed
 // numbers; the format takes no part.

@@ -25,3 +25,8 @@ util::CountedPointer<TableBlock> writeAlternateSubst(std::span<const GlyphAltern
   for (const GlyphAlternates &set : alternateSets) writer.writeOffset(writeAlternateSet(set.alternates));
   return subtable;
 }
+
+std::size_t alternateSetSize(const GlyphAlternates &set) {
+  // GlyphCount and the alternates, the offset, the Coverage entry.
+  return 2 + 2 * set.alternates.size() + 2 + coverageEntrySize;
+}

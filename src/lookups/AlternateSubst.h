@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "layout/TableBlock.h"
+#include "lookups/Coverage.h"
 #include "util/CountedPointer.h"
 
 // A glyph and the glyphs that may replace it, in the order offered.
@@ -15,3 +17,10 @@ struct GlyphAlternates {
 // AlternateSubstFormat1 with one AlternateSet table for each glyph, given in
 // coverage order.
 util::CountedPointer<TableBlock> writeAlternateSubst(std::span<const GlyphAlternates> alternateSets);
+
+// The bytes of writeAlternateSubst's subtable with its Coverage, at most:
+// alternateSubstHeaderSize, and for each glyph the alternateSetSize of its
+// alternates, with its AlternateSet, the offset to it and its Coverage
+// entry.
+inline constexpr std::size_t alternateSubstHeaderSize = 6 + coverageHeaderSize;
+std::size_t alternateSetSize(const GlyphAlternates &set);

@@ -19,3 +19,12 @@ util::CountedPointer<TableBlock> writeAnchorFormat2(std::int16_t x, std::int16_t
   writer.writeUInt16(0);  // AnchorPoint
   return anchor;
 }
+
+std::size_t DistinctAnchors::add(const TableBlock &anchor) {
+  // The formats written here are at most 8 bytes, which make the key; its
+  // leading AnchorFormat, never 0, tells keys of different lengths apart.
+  if (anchor.size() > 8) return anchor.size();
+  std::uint64_t key = 0;
+  for (std::uint32_t i = 0; i < anchor.size(); ++i) key = key << 8 | anchor.bytes()[i];
+  return seen_.insert(key).second ? anchor.size() : 0;
+}

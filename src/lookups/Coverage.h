@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -25,3 +26,9 @@ util::CountedPointer<TableBlock> writeCoverage(const Records &records, GlyphOf &
   for (const auto &record : records) glyphs.push_back(std::invoke(glyphOf, record));
   return writeCoverage(std::span<const std::uint16_t>(glyphs));
 }
+
+// A Coverage table of n glyphs takes at most coverageHeaderSize +
+// n * coverageEntrySize bytes, those of Format 1: Format 2 is written only
+// when it takes no more.
+inline constexpr std::size_t coverageHeaderSize = 4;  // CoverageFormat, GlyphCount
+inline constexpr std::size_t coverageEntrySize = 2;

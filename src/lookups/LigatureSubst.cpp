@@ -51,3 +51,12 @@ util::CountedPointer<TableBlock> writeLigatureSubst(std::span<const Ligature> li
   coverageField.writeOffset(writeCoverage(std::span<const std::uint16_t>(firstGlyphs)));
   return subtable;
 }
+
+std::size_t ligatureSetSize(std::span<const Ligature> ligatures) {
+  // LigatureCount, the offset, the Coverage entry.
+  std::size_t size = 2 + 2 + coverageEntrySize;
+  // Each Ligature's offset, LigatureGlyph, ComponentCount and components
+  // after the first.
+  for (const Ligature &ligature : ligatures) size += 2 + 4 + 2 * ligature.remainingComponents.size();
+  return size;
+}

@@ -23,3 +23,14 @@ util::CountedPointer<TableBlock> writeBaseArray(std::span<const BaseAttachment> 
       writer.writeOffset(base.anchors[markClass]);  // BaseAnchor
   return array;
 }
+
+std::size_t markRecordSize(const MarkAttachment &mark) {
+  // The Coverage entry, MarkClass and the MarkAnchor offset.
+  return coverageEntrySize + 4 + mark.anchor->size();
+}
+
+std::size_t baseRecordSize(std::span<const util::CountedPointer<TableBlock>> anchors, DistinctAnchors &distinct) {
+  std::size_t size = coverageEntrySize;
+  for (const util::CountedPointer<TableBlock> &anchor : anchors) size += 2 + distinct.add(*anchor);  // BaseAnchor
+  return size;
+}

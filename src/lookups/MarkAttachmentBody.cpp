@@ -5,7 +5,6 @@
 #include <span>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "font/Font.h"
@@ -386,85 +385,78 @@ void AttachmentBody::compile(Lookup &lookup) {
     return lookup.type == LookupType::MarkMarkPos ? writeMarkMarkPos(someMarks, plain, someClassCount)
                                                   : writeMarkBasePos(someMarks, plain, someClassCount);
   };
-  // The header of a subtable, its two Coverages, MarkArray and BaseArray
-  // (or LigatureArray).
-  constexpr std::size_t headerSize = 12 + 4 + 4 + 2 + 2;
-  // A ligature has an offset to its LigatureAttach, which has a count.
-  std::size_t ligatureSize = lookup.type == LookupType::MarkLigPos ? 2 + 2 : 0;
+  // The bytes a base adds to a subtable, with its anchors not in `distinct`.
+  auto baseSize = [&](const LigatureAttachment &base, DistinctAnchors &distinct) {
+    return lookup.type == LookupType::MarkLigPos ? ligatureAttachSize(base, distinct)
+                                                 : baseRecordSize(base.components[0], distinct);
+  };
 
-  // The subtables of the marks of classes first .. end-1 (renumbered from
-  // 0) and of every base. Bases too many for one subtable go into several,
-  // each for a range of bases with all those marks, which attach as one.
-  // Anchors of equal bytes count once, as the layout shares them; a
-  // contour-point anchor's bytes hold its glyph until its point is known, so
-  // it counts once for each glyph.
-  auto compileClasses = [&](std::size_t first, std::size_t end) {
-    std::vector<MarkAttachment> someMarks;
+  // The marks of classes first .. end-1, renumbered from 0, and every base
+  // with the anchors it gives them.
+  struct ClassRange {
+    std::vector<MarkAttachment> marks;
+    std::vector<LigatureAttachment> bases;
+    std::uint16_t classCount;
+  };
+  auto classRange = [&](std::size_t first, std::size_t end) {
+    ClassRange range{{}, {}, std::uint16_t(end - first)};
     for (const MarkAttachment &mark : marks)
       if (mark.markClass >= first && mark.markClass < end)
-        someMarks.push_back({mark.glyph, std::uint16_t(mark.markClass - first), mark.anchor});
-    std::vector<LigatureAttachment> someBases;
-    someBases.reserve(bases.size());
+        range.marks.push_back({mark.glyph, std::uint16_t(mark.markClass - first), mark.anchor});
+    range.bases.reserve(bases.size());
     for (const LigatureAttachment &base : bases) {
-      LigatureAttachment &some = someBases.emplace_back(LigatureAttachment{base.glyph, {}});
+      LigatureAttachment &some = range.bases.emplace_back(LigatureAttachment{base.glyph, {}});
       for (const auto &anchors : base.components)
         some.components.emplace_back(anchors.begin() + std::ptrdiff_t(first), anchors.begin() + std::ptrdiff_t(end));
     }
-    std::size_t marksSize = headerSize;
-    for (const MarkAttachment &mark : someMarks) marksSize += 2 + 4 + mark.anchor->size();
-    std::unordered_set<std::uint64_t> seen;
+    return range;
+  };
+
+  // The subtables of a range of classes. Bases too many for one subtable go
+  // into several, each for a range of bases with all the marks, which attach
+  // as one. Anchors of equal bytes count once, as the layout may share them;
+  // a contour-point anchor's bytes hold its glyph until its point is known,
+  // so it counts once for each glyph.
+  auto appendClasses = [&](std::size_t first, std::size_t end) {
+    ClassRange range = classRange(first, end);
+    std::size_t marksSize = markAttachmentHeaderSize;
+    for (const MarkAttachment &mark : range.marks) marksSize += markRecordSize(mark);
+    DistinctAnchors distinct;
     appendWithinOffsetReach(
-        lookup.subtables, someBases.size(), marksSize,
+        lookup.subtables, range.bases.size(), marksSize,
         [&](std::size_t base, bool opensRange) {
-          if (opensRange) seen.clear();
-          std::size_t size = 2 + ligatureSize;  // its Coverage entry
-          for (const auto &anchors : someBases[base].components)
-            for (const util::CountedPointer<TableBlock> &anchor : anchors) {
-              std::uint64_t key = 0;
-              for (std::uint32_t i = 0; i < anchor->size(); ++i) key = key << 8 | anchor->bytes()[i];
-              size += 2 + (seen.insert(key).second ? anchor->size() : 0);
-            }
-          return size;
+          if (opensRange) distinct.clear();
+          return baseSize(range.bases[base], distinct);
         },
         [&](std::size_t begin, std::size_t stop) {
-          return writeSubtable(someMarks, std::span(someBases).subspan(begin, stop - begin),
-                               std::uint16_t(end - first));
+          return writeSubtable(range.marks, std::span(range.bases).subspan(begin, stop - begin), range.classCount);
         });
   };
 
   // Classes whose marks, with the anchors one base gives them, are too many
   // for one subtable go into several subtables, each for a range of
-  // classes, whose marks differ and so attach as one.
-  std::vector<std::size_t> classBytes(classCount);
-  for (const MarkAttachment &mark : marks) classBytes[mark.markClass] += 2 + 4 + mark.anchor->size();
-  for (std::size_t c = 0; c < classCount; ++c) {
+  // classes, whose marks differ and so attach as one. A range of classes
+  // needs a subtable with one base at least: a base's record without
+  // anchors, then for each class its marks and the anchors of the base that
+  // gives it the most bytes, each anchor counted.
+  std::vector<std::size_t> classSizes(classCount);
+  for (const MarkAttachment &mark : marks) classSizes[mark.markClass] += markRecordSize(mark);
+  for (std::uint16_t c = 0; c < classCount; ++c) {
     std::size_t largest = 0;
-    for (const LigatureAttachment &base : bases) {
-      std::size_t size = 0;
-      for (const auto &anchors : base.components) size += 2 + anchors[c]->size();
-      largest = std::max(largest, size);
-    }
-    classBytes[c] += largest;
+    for (const LigatureAttachment &base : bases) largest = std::max(largest, classAnchorsSize(base, c));
+    classSizes[c] += largest;
   }
-  std::vector<std::size_t> classStarts{0};
-  std::size_t size = headerSize + 2 + ligatureSize;
-  for (std::size_t c = 0; c < classCount; ++c) {
-    if (c > classStarts.back() && size + classBytes[c] > 0xFFFF) {
-      classStarts.push_back(c);
-      size = headerSize + 2 + ligatureSize;
-    }
-    size += classBytes[c];
-  }
-  if (classStarts.size() > 1) {
-    util::CountedPointer<TableBlock> whole = writeSubtable(marks, bases, classCount);
-    if (fitsAlone(whole)) {
-      lookup.subtables.push_back(std::move(whole));
-      return;
-    }
-  }
-  classStarts.push_back(classCount);
-  for (std::size_t range = 0; range + 1 < classStarts.size(); ++range)
-    compileClasses(classStarts[range], classStarts[range + 1]);
+  LigatureAttachment anchorless{0, {}};
+  anchorless.components.emplace_back();
+  DistinctAnchors none;
+  appendWithinOffsetReach(
+      lookup.subtables, classCount, markAttachmentHeaderSize + baseSize(anchorless, none),
+      [&](std::size_t c, bool) { return classSizes[c]; },
+      [&](std::size_t first, std::size_t end) {
+        ClassRange range = classRange(first, end);
+        return writeSubtable(range.marks, range.bases, range.classCount);
+      },
+      appendClasses);
 }
 
 }  // namespace

@@ -38,3 +38,17 @@ util::CountedPointer<TableBlock> writeMarkLigPos(std::span<const MarkAttachment>
   writer.writeOffset(ligatureArray);
   return subtable;
 }
+
+std::size_t ligatureAttachSize(const LigatureAttachment &ligature, DistinctAnchors &distinct) {
+  // The Coverage entry, the LigatureAttach offset and its ComponentCount.
+  std::size_t size = coverageEntrySize + 2 + 2;
+  for (const auto &anchors : ligature.components)
+    for (const util::CountedPointer<TableBlock> &anchor : anchors) size += 2 + distinct.add(*anchor);  // LigatureAnchor
+  return size;
+}
+
+std::size_t classAnchorsSize(const LigatureAttachment &ligature, std::uint16_t markClass) {
+  std::size_t size = 0;
+  for (const auto &anchors : ligature.components) size += 2 + anchors[markClass]->size();
+  return size;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -18,3 +19,14 @@ struct LigatureAttachment {
 util::CountedPointer<TableBlock> writeMarkLigPos(std::span<const MarkAttachment> marks,
                                                  std::span<const LigatureAttachment> ligatures,
                                                  std::uint16_t classCount);
+
+// The bytes a ligature adds to writeMarkLigPos's subtable (see
+// markAttachmentHeaderSize): its Coverage entry, the offset to its
+// LigatureAttach and the LigatureAttach, with those of its anchors whose
+// bytes are not in `distinct` yet, which it adds.
+std::size_t ligatureAttachSize(const LigatureAttachment &ligature, DistinctAnchors &distinct);
+
+// The bytes of the anchors a ligature gives one mark class, one for each
+// component, with their offsets, every anchor counted: at most what the
+// class adds to its LigatureAttach, or, for one component, to a BaseRecord.
+std::size_t classAnchorsSize(const LigatureAttachment &ligature, std::uint16_t markClass);

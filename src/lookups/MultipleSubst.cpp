@@ -25,3 +25,8 @@ util::CountedPointer<TableBlock> writeMultipleSubst(std::span<const GlyphSequenc
   for (const GlyphSequence &sequence : sequences) writer.writeOffset(writeSequence(sequence.substitutes));
   return subtable;
 }
+
+std::size_t sequenceSize(const GlyphSequence &sequence) {
+  // GlyphCount and the substitutes, the offset, the Coverage entry.
+  return 2 + 2 * sequence.substitutes.size() + 2 + coverageEntrySize;
+}

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "layout/TableBlock.h"
+#include "lookups/Coverage.h"
 #include "util/CountedPointer.h"
 
 // A glyph and the glyphs that replace it, in order.
@@ -15,3 +17,9 @@ struct GlyphSequence {
 // MultipleSubstFormat1 with one Sequence table for each glyph, given in
 // coverage order.
 util::CountedPointer<TableBlock> writeMultipleSubst(std::span<const GlyphSequence> sequences);
+
+// The bytes of writeMultipleSubst's subtable with its Coverage, at most:
+// multipleSubstHeaderSize, and for each glyph the sequenceSize of its
+// sequence, with its Sequence, the offset to it and its Coverage entry.
+inline constexpr std::size_t multipleSubstHeaderSize = 6 + coverageHeaderSize;
+std::size_t sequenceSize(const GlyphSequence &sequence);

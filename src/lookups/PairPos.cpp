@@ -1,11 +1,19 @@
 #include "lookups/PairPos.h"
 
-#include <bit>
 #include <vector>
 
 #include "layout/CountField.h"
 #include "layout/OffsetWriter.h"
 #include "lookups/Coverage.h"
+
+namespace {
+
+// A PairValueRecord: SecondGlyph, Value1, Value2.
+std::size_t pairValueRecordSize(std::uint16_t valueFormat1, std::uint16_t valueFormat2) {
+  return 2 + valueRecordSize(valueFormat1) + valueRecordSize(valueFormat2);
+}
+
+}  // namespace
 
 util::CountedPointer<TableBlock> writePairPosFormat1(std::span<const PairAdjustment> pairs,
                                                      std::uint16_t valueFormat1, std::uint16_t valueFormat2) {
@@ -21,7 +29,7 @@ util::CountedPointer<TableBlock> writePairPosFormat1(std::span<const PairAdjustm
   OffsetWriter pairSetCountField = writer;
   writer.advance(2);
 
-  std::uint32_t recordSize = 2 + 2 * (std::popcount(valueFormat1) + std::popcount(valueFormat2));
+  auto recordSize = std::uint32_t(pairValueRecordSize(valueFormat1, valueFormat2));
   std::vector<std::uint16_t> firstGlyphs;
   for (std::size_t start = 0; start < pairs.size();) {
     std::uint16_t firstGlyph = pairs[start].firstGlyph;
@@ -43,4 +51,9 @@ util::CountedPointer<TableBlock> writePairPosFormat1(std::span<const PairAdjustm
   pairSetCountField.writeUInt16(countField(firstGlyphs.size(), "first glyphs in one pair adjustment"));
   coverageField.writeOffset(writeCoverage(std::span<const std::uint16_t>(firstGlyphs)));
   return subtable;
+}
+
+std::size_t pairSetSize(std::size_t pairCount, std::uint16_t valueFormat1, std::uint16_t valueFormat2) {
+  // PairValueCount and the records, the offset, the Coverage entry.
+  return 2 + pairCount * pairValueRecordSize(valueFormat1, valueFormat2) + 2 + coverageEntrySize;
 }

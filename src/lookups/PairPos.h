@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "layout/TableBlock.h"
 #include "layout/ValueRecord.h"
+#include "lookups/Coverage.h"
 #include "util/CountedPointer.h"
 
 // The adjustment of one glyph pair: value1 for the first glyph, value2 for
@@ -21,3 +23,9 @@ struct PairAdjustment {
 // written with the two ValueFormats.
 util::CountedPointer<TableBlock> writePairPosFormat1(std::span<const PairAdjustment> pairs,
                                                      std::uint16_t valueFormat1, std::uint16_t valueFormat2);
+
+// The bytes of writePairPosFormat1's subtable with its Coverage, at most:
+// pairPosFormat1HeaderSize, and for each first glyph the pairSetSize of its
+// pairs, with its PairSet, the offset to it and its Coverage entry.
+inline constexpr std::size_t pairPosFormat1HeaderSize = 10 + coverageHeaderSize;
+std::size_t pairSetSize(std::size_t pairCount, std::uint16_t valueFormat1, std::uint16_t valueFormat2);

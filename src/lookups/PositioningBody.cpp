@@ -1,7 +1,6 @@
 #include "lookups/PositioningBody.h"
 
 #include <algorithm>
-#include <bit>
 #include <ostream>
 #include <span>
 #include <vector>
@@ -100,14 +99,12 @@ void compileSingleAdjustments(const Rules &rules, Preprocessor &preprocessor, Op
   // Glyphs too many for one subtable go into several, each for a range of
   // glyphs.
   std::uint16_t valueFormat = values.front().format;
-  std::size_t recordSize = 2 * std::size_t(std::popcount(valueFormat));
+  std::size_t glyphSize = singlePosFormat2GlyphSize(valueFormat);
   appendWithinOffsetReach(
-      lookup.subtables, glyphs.size(), 8 + 4,  // the subtable's and the Coverage's headers
-      [&](std::size_t, bool) { return recordSize + 2; },  // its value and its Coverage entry
+      lookup.subtables, glyphs.size(), singlePosFormat2HeaderSize, [&](std::size_t, bool) { return glyphSize; },
       [&](std::size_t begin, std::size_t end) {
-        return writeSinglePosFormat2(std::span(glyphs).subspan(begin, end - begin),
-                                                         valueFormat,
-                                                         std::span(values).subspan(begin, end - begin));
+        return writeSinglePosFormat2(std::span(glyphs).subspan(begin, end - begin), valueFormat,
+                                     std::span(values).subspan(begin, end - begin));
       });
 }
 
@@ -139,14 +136,12 @@ void compilePairAdjustments(const Rules &rules, Preprocessor &preprocessor, Open
   // Pairs too many for one subtable go into several, each for a range of
   // first glyphs, which shape as one.
   std::uint16_t valueFormat1 = pairs.front().value1.format, valueFormat2 = pairs.front().value2.format;
-  std::size_t recordSize = 2 + 2 * std::size_t(std::popcount(valueFormat1) + std::popcount(valueFormat2));
   // Where the pairs of each first glyph start.
   std::vector<std::size_t> groupStarts = runStarts(pairs, [](const PairAdjustment &pair) { return pair.firstGlyph; });
   appendWithinOffsetReach(
-      lookup.subtables, groupStarts.size() - 1, 10 + 4,  // the subtable's and the Coverage's headers
+      lookup.subtables, groupStarts.size() - 1, pairPosFormat1HeaderSize,
       [&](std::size_t group, bool) {
-        // Its PairSet, its offset and its Coverage entry.
-        return 2 + (groupStarts[group + 1] - groupStarts[group]) * recordSize + 2 + 2;
+        return pairSetSize(groupStarts[group + 1] - groupStarts[group], valueFormat1, valueFormat2);
       },
       [&](std::size_t begin, std::size_t end) {
         return writePairPosFormat1(

@@ -27,3 +27,7 @@ util::CountedPointer<TableBlock> writeSinglePosFormat2(std::span<const std::uint
   for (const ValueRecord &value : values) writeValueRecord(value, valueFormat, writer);
   return subtable;
 }
+
+std::size_t singlePosFormat2GlyphSize(std::uint16_t valueFormat) {
+  return valueRecordSize(valueFormat) + coverageEntrySize;
+}

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "layout/TableBlock.h"
+#include "lookups/Coverage.h"
 #include "util/CountedPointer.h"
 
 // A glyph and the glyph that replaces it.
@@ -19,3 +21,9 @@ util::CountedPointer<TableBlock> writeSingleSubstFormat1(std::span<const std::ui
 
 // SingleSubstFormat2: the glyphs in coverage order, each with its substitute.
 util::CountedPointer<TableBlock> writeSingleSubstFormat2(std::span<const GlyphSubstitute> substitutions);
+
+// The bytes of writeSingleSubstFormat2's subtable with its Coverage, at
+// most: singleSubstFormat2HeaderSize, and for each glyph
+// singleSubstFormat2GlyphSize, its Substitute and its Coverage entry.
+inline constexpr std::size_t singleSubstFormat2HeaderSize = 6 + coverageHeaderSize;
+inline constexpr std::size_t singleSubstFormat2GlyphSize = 2 + coverageEntrySize;

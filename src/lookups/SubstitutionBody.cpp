@@ -198,8 +198,8 @@ void compileSingle(const RuleList &rules, Preprocessor &preprocessor, OpenType::
   // Glyphs too many for one subtable go into several, each for a range of
   // glyphs.
   appendWithinOffsetReach(
-      lookup.subtables, rest.size(), 6 + 4,  // the subtable's and the Coverage's headers
-      [](std::size_t, bool) { return 2 + 2; },  // its substitute and its Coverage entry
+      lookup.subtables, rest.size(), singleSubstFormat2HeaderSize,
+      [](std::size_t, bool) { return singleSubstFormat2GlyphSize; },
       [&](std::size_t begin, std::size_t end) {
         return writeSingleSubstFormat2(std::span(rest).subspan(begin, end - begin));
       });
@@ -214,15 +214,17 @@ void compileMultipleOrAlternate(RuleList &rules, Preprocessor &preprocessor, Ope
 
   // Glyphs too many for one subtable go into several, each for a range of
   // glyphs, which substitute as one.
+  bool multiple = lookup.type == LookupType::MultipleSubst;
   appendWithinOffsetReach(
-      lookup.subtables, rules.rules.size(), 6 + 4,  // the subtable's and the Coverage's headers
+      lookup.subtables, rules.rules.size(), multiple ? multipleSubstHeaderSize : alternateSubstHeaderSize,
       [&](std::size_t i, bool) {
-        // The table, its offset and its Coverage entry.
-        return 2 + 2 * std::size_t(rules.rules[i].toCount) + 2 + 2;
+        const Rule &rule = rules.rules[i];
+        return multiple ? sequenceSize({rules.sourceGlyph(rule), rules.to(rule)})
+                        : alternateSetSize({rules.sourceGlyph(rule), rules.to(rule)});
       },
       [&](std::size_t begin, std::size_t end) {
         std::span<const Rule> range = std::span(rules.rules).subspan(begin, end - begin);
-        if (lookup.type == LookupType::MultipleSubst) {
+        if (multiple) {
           std::vector<GlyphSequence> sequences;
           for (const Rule &rule : range) sequences.push_back({rules.sourceGlyph(rule), rules.to(rule)});
           return writeMultipleSubst(sequences);
@@ -258,14 +260,8 @@ void compileLigatures(RuleList &rules, Preprocessor &preprocessor, Lookup &looku
   // Where the ligatures of each first glyph start.
   std::vector<std::size_t> setStarts = runStarts(all, [](const Ligature &ligature) { return ligature.firstGlyph; });
   appendWithinOffsetReach(
-      lookup.subtables, setStarts.size() - 1, 6 + 4,  // the subtable's and the Coverage's headers
-      [&](std::size_t set, bool) {
-        // The LigatureSet with its offset and Coverage entry, and its Ligatures.
-        std::size_t size = 2 + 2 + 2;
-        for (std::size_t i = setStarts[set]; i < setStarts[set + 1]; ++i)
-          size += 2 + 4 + 2 * all[i].remainingComponents.size();
-        return size;
-      },
+      lookup.subtables, setStarts.size() - 1, ligatureSubstHeaderSize,
+      [&](std::size_t set, bool) { return ligatureSetSize(all.subspan(setStarts[set], setStarts[set + 1] - setStarts[set])); },
       [&](std::size_t begin, std::size_t end) {
         return writeLigatureSubst(all.subspan(setStarts[begin], setStarts[end] - setStarts[begin]));
       });
