@@ -39,8 +39,8 @@ void printUsage() {
 // and its phases.
 class Compilation {
  public:
-  explicit Compilation(util::CountedPointer<LayoutPreprocessor> preprocessor)
-      : preprocessor_(std::move(preprocessor)) {}
+  Compilation(util::CountedPointer<LayoutPreprocessor> preprocessor, Diagnostics &diagnostics)
+      : preprocessor_(std::move(preprocessor)), diagnostics_(diagnostics) {}
 
   int run();
 
@@ -51,6 +51,7 @@ class Compilation {
   void printSummary();
 
   util::CountedPointer<LayoutPreprocessor> preprocessor_;
+  Diagnostics &diagnostics_;
   util::CountedPointer<CompilerFont> font_;
   std::vector<util::CountedPointer<Script>> scripts_;
   std::vector<util::CountedPointer<Feature>> features_;
@@ -83,7 +84,7 @@ int Compilation::run() {
 
   parseDefinitions();
   printSummary();
-  if (source.errorCount() != 0) return source.errorCount();
+  if (diagnostics_.errorCount() != 0) return diagnostics_.errorCount();
   return assembleAndWrite();
 }
 
@@ -153,15 +154,15 @@ int Compilation::assembleAndWrite() {
       source.report(features_[i]->position) << "Feature \"" << features_[i]->name << "\" unused." << std::endl;
 
   printSummary();
-  if (source.errorCount() != 0) return source.errorCount();
+  if (diagnostics_.errorCount() != 0) return diagnostics_.errorCount();
   font_->writeFile(source.outputFileName());
   return 0;
 }
 
 void Compilation::printSummary() {
   util::OneLineStream line(std::cout);
-  line << preprocessor_->fileName() << ": " << preprocessor_->errorCount() << " errors, "
-       << preprocessor_->warningCount() << " warnings." << std::endl;
+  line << preprocessor_->fileName() << ": " << diagnostics_.errorCount() << " errors, "
+       << diagnostics_.warningCount() << " warnings." << std::endl;
 }
 
 }  // namespace
@@ -187,9 +188,12 @@ int runCompiler(int argumentCount, const char *const *arguments) {
   // of memory, a failed stream, a fault of our own) is printed as an error
   // line, and the run ends with -1 without writing the output.
   try {
+    // Every stage of the run reports here; the summary is printed from its
+    // counts.
+    Diagnostics diagnostics(std::cout, LayoutPreprocessor::errorLimit);
     util::CountedPointer<LayoutPreprocessor> preprocessor;
     try {
-      preprocessor = util::makeCounted<LayoutPreprocessor>(util::String(arguments[1]));
+      preprocessor = util::makeCounted<LayoutPreprocessor>(util::String(arguments[1]), diagnostics);
     } catch (const util::String &message) {
       std::cout << message << '\n' << "Exiting." << std::endl;
       return -1;
@@ -200,7 +204,7 @@ int runCompiler(int argumentCount, const char *const *arguments) {
     // to take back at once rather than freed piece by piece. The pointer
     // stays reachable, so that leak checkers do not count it as lost.
     static Compilation *compilation = nullptr;
-    delete std::exchange(compilation, new Compilation(preprocessor));
+    delete std::exchange(compilation, new Compilation(preprocessor, diagnostics));
     return compilation->run();
   } catch (const OpenType::Exception &exception) {
     // The text may hold glyph and file names with any bytes.

@@ -76,13 +76,14 @@ util::CountedPointer<Lookup> parseLookup(Preprocessor &preprocessor, OpenType::F
   return lookup;
 }
 
-void requireLookupType(const PreprocessorPosition &position, Lookup &lookup, LookupType type) {
+void requireLookupType(Diagnostics &diagnostics, const PreprocessorPosition &position, Lookup &lookup,
+                       LookupType type) {
   if (!lookup.type) {
     lookup.type = type;
     return;
   }
   if (lookup.type == type) return;
-  position.preprocessor->report(position) << "Lookup types may not be mixed within lookup." << std::endl;
+  diagnostics.report(position) << "Lookup types may not be mixed within lookup." << std::endl;
   throw position;
 }
 

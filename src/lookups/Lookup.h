@@ -53,7 +53,8 @@ util::CountedPointer<Lookup> parseLookup(Preprocessor &preprocessor, OpenType::F
 
 // Fixes the lookup type on the first rule; a rule of another type is reported
 // and the position thrown so that the rest of the lookup body is abandoned.
-void requireLookupType(const PreprocessorPosition &position, Lookup &lookup, LookupType type);
+void requireLookupType(Diagnostics &diagnostics, const PreprocessorPosition &position, Lookup &lookup,
+                       LookupType type);
 
 // Consumes tokens up to and including the next "}" or to the end of input.
 void skipToClosingBrace(Preprocessor &preprocessor);

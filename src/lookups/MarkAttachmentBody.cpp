@@ -158,7 +158,7 @@ bool AttachmentBody::readLines(util::String word, GroupTable &groups, Lookup &lo
         type = LookupType::MarkMarkPos;
       else if (anchorCount > 1)
         type = LookupType::MarkLigPos;
-      requireLookupType(linePosition, lookup, type);
+      requireLookupType(preprocessor_.diagnostics(), linePosition, lookup, type);
       if (lineMarks_.size() > marksBegin && !glyphs.empty()) hasPairings_ = true;
       for (GlyphId base : glyphs) {
         if (markToMark) compilation_.markGlyphs.push_back({base, linePosition});

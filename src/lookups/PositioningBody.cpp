@@ -200,7 +200,7 @@ void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, Grou
             << (listEnds.size() == 1 ? " glyph list." : " glyph lists.") << std::endl;
         values.resize(listEnds.size());
       }
-      requireLookupType(position, lookup, type);
+      requireLookupType(preprocessor.diagnostics(), position, lookup, type);
       if (!rules.rules.empty() && !sameFormats(values, previousValues)) {
         preprocessor.report(position) << "Positioning format should be the same within one lookup." << std::endl;
         throw position;

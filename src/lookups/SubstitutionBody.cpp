@@ -300,7 +300,7 @@ void parseSubstitutionBody(Preprocessor &preprocessor, OpenType::Font &font, Gro
       if (type == LookupType::AlternateSubst && !right.removeFirst(left.glyphs()[0]))
         preprocessor.report(position) << "Source glyph not found in alternate list." << std::endl;
       try {
-        requireLookupType(position, lookup, *type);
+        requireLookupType(preprocessor.diagnostics(), position, lookup, *type);
         if (countsFit(*type, left, right, preprocessor, position)) rules.add(left.glyphs(), right.glyphs());
       } catch (const PreprocessorPosition &) {
         // Reported; the rule is dropped and reading goes on.

@@ -2,7 +2,8 @@
 
 #include <ostream>
 
-LayoutPreprocessor::LayoutPreprocessor(const util::String &fileName) : Preprocessor(fileName, errorLimit) {
+LayoutPreprocessor::LayoutPreprocessor(const util::String &fileName, Diagnostics &diagnostics)
+    : Preprocessor(fileName, diagnostics) {
   addToClass('.', CharacterClass(IdentifierStart | IdentifierContinue));
   addToClass('-', CompoundSymbolStart);
 }

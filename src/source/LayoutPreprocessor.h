@@ -7,9 +7,10 @@
 // directives #input and #output name the fonts to read and write.
 class LayoutPreprocessor : public Preprocessor {
  public:
+  // The number of errors after which a compilation stops.
   static constexpr int errorLimit = 200;
 
-  explicit LayoutPreprocessor(const util::String &fileName);
+  LayoutPreprocessor(const util::String &fileName, Diagnostics &diagnostics);
 
   bool isCompoundSymbol(char first, char next) const override;
   void handleOption(const util::String &name, const util::String &value,

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
+#include <ostream>
 #include <limits>
 #include <string>
 #include <system_error>
 
-Preprocessor::Preprocessor(const util::String &fileName, int errorLimit)
-    : fileName_(fileName), errorLimit_(errorLimit) {
+Preprocessor::Preprocessor(const util::String &fileName, Diagnostics &diagnostics)
+    : fileName_(fileName), diagnostics_(diagnostics) {
   // A directory opens like a file, but reading it fails and its end is no
   // size: it is refused like a missing file.
   std::string path = fileName_.toStdString();
@@ -49,8 +49,6 @@ void Preprocessor::handleOption(const util::String &name, const util::String &,
                                 const PreprocessorPosition &position) {
   report(position) << "Unknown option \"#" << name << "\"." << std::endl;
 }
-
-std::ostream &Preprocessor::diagnosticStream() { return std::cout; }
 
 namespace {
 
@@ -152,7 +150,7 @@ void Preprocessor::skipWhiteSpaceAndComments() {
 }
 
 PreprocessorPosition Preprocessor::readingPoint() const {
-  return PreprocessorPosition{const_cast<Preprocessor *>(this), fileName_, line_, column_};
+  return PreprocessorPosition{fileName_, line_, column_};
 }
 
 // Most tokens are a word or a symbol after plain white space: they are read
@@ -200,7 +198,7 @@ bool Preprocessor::readPlainToken() {
   offset_ = next;
   line_ = line;
   column_ = column;
-  PreprocessorPosition position{this, fileName_, startLine, startColumn};
+  PreprocessorPosition position{fileName_, startLine, startColumn};
   if (word)
     queue_.push_back(Token{util::String(text + at, end - at), std::move(position)});
   else
@@ -339,17 +337,4 @@ bool Preprocessor::atEnd() { return queue_.empty() && !readToken(); }
 
 PreprocessorPosition Preprocessor::position() const {
   return queue_.empty() ? readingPoint() : queue_.front().position;
-}
-
-std::ostream &Preprocessor::report(const PreprocessorPosition &position, bool warning) {
-  if (warning) {
-    ++warningCount_;
-  } else if (++errorCount_ > errorLimit_) {
-    throw TooManyErrorsException();
-  }
-  if (!reportStream_) reportStream_ = std::make_unique<util::OneLineStream>(diagnosticStream());
-  std::ostream &stream = *reportStream_;
-  stream << position.fileName << "(l." << position.line << " c." << position.column << "): "
-         << (warning ? "warning: " : "error: ");
-  return stream;
 }

@@ -96,7 +96,7 @@ class AnchorFont {
     writer.writeUInt16(2);  // AnchorFormat
     writer.writeInt16(anchor.x);
     writer.writeInt16(anchor.y);
-    PreprocessorPosition position{&source.preprocessor, "file.ot", tables.size() + 1, 5};
+    PreprocessorPosition position{"file.ot", tables.size() + 1, 5};
     compilation.anchorPoints.push_back(
         {position, font.glyphId(anchor.glyph, true), anchor.x, anchor.y, writer});
     writer.writeUInt16(0);  // AnchorPoint, to be filled in

@@ -91,12 +91,12 @@ TEST(LookupTypes, AreFixedByTheFirstRule) {
   GlyphSetFixture fixture("x");
   PreprocessorPosition position = fixture.preprocessor().position();
   Lookup lookup;
-  requireLookupType(position, lookup, LookupType::MarkBasePos);
-  requireLookupType(position, lookup, LookupType::MarkBasePos);
+  requireLookupType(fixture.preprocessor().diagnostics(), position, lookup, LookupType::MarkBasePos);
+  requireLookupType(fixture.preprocessor().diagnostics(), position, lookup, LookupType::MarkBasePos);
   EXPECT_EQ(lookup.type, LookupType::MarkBasePos);
   // GSUB and GPOS types of one number differ.
-  EXPECT_THROW(requireLookupType(position, lookup, LookupType::LigatureSubst), PreprocessorPosition);
-  EXPECT_THROW(requireLookupType(position, lookup, LookupType::SinglePos), PreprocessorPosition);
+  EXPECT_THROW(requireLookupType(fixture.preprocessor().diagnostics(), position, lookup, LookupType::LigatureSubst), PreprocessorPosition);
+  EXPECT_THROW(requireLookupType(fixture.preprocessor().diagnostics(), position, lookup, LookupType::SinglePos), PreprocessorPosition);
   EXPECT_EQ(lookup.type, LookupType::MarkBasePos);
   EXPECT_EQ(fixture.diagnostics(),
             "file.ot(l.1 c.1): error: Lookup types may not be mixed within lookup.\n"

@@ -90,8 +90,8 @@ TEST(Preprocessor, ReportsWithTheExactPrefixAndCounts) {
   source.report(source.position(), true) << "careful" << std::endl;
   source.report(position) << "bad" << std::endl;
   EXPECT_EQ(fixture.diagnostics(), "file.ot(l.1 c.2): warning: careful\nfile.ot(l.1 c.1): error: bad\n");
-  EXPECT_EQ(source.errorCount(), 1);
-  EXPECT_EQ(source.warningCount(), 1);
+  EXPECT_EQ(source.diagnostics().errorCount(), 1);
+  EXPECT_EQ(source.diagnostics().warningCount(), 1);
 }
 
 // A line of 2^29 tabs takes the column past 2^31; the counting is shown from
@@ -125,25 +125,24 @@ TEST(Preprocessor, TheErrorPastTheLimitThrowsBeforeWritingAnything) {
   std::string before = fixture.diagnostics();
   EXPECT_THROW(source.report(source.position()), TooManyErrorsException);
   EXPECT_EQ(fixture.diagnostics(), before);
-  EXPECT_EQ(source.errorCount(), 201);
+  EXPECT_EQ(source.diagnostics().errorCount(), 201);
 }
 
 TEST(Preprocessor, BaseClassReportsEveryDirectiveAsUnknown) {
-  struct Base : Preprocessor {
-    using Preprocessor::Preprocessor;
-    std::ostream &diagnosticStream() override { return out; }
-    std::ostringstream out;
-  };
   TempDirectory directory;
-  Base source(directory.write("b.ot", "#input \"x\"\na.b").string(), 10);
+  std::ostringstream out;
+  Diagnostics diagnostics(out, 10);
+  Preprocessor source(directory.write("b.ot", "#input \"x\"\na.b").string(), diagnostics);
   EXPECT_EQ(source.next(), util::String("a"));  // '.' belongs to no word here
-  EXPECT_NE(source.out.str().find("): error: Unknown option \"#input\".\n"), std::string::npos);
+  EXPECT_NE(out.str().find("): error: Unknown option \"#input\".\n"), std::string::npos);
 }
 
 TEST(Preprocessor, UnopenableSourceThrowsItsMessage) {
   TempDirectory directory;
   try {
-    LayoutPreprocessor source(directory.file("missing.ot").string());
+    std::ostringstream out;
+    Diagnostics diagnostics(out, LayoutPreprocessor::errorLimit);
+    LayoutPreprocessor source(directory.file("missing.ot").string(), diagnostics);
     FAIL();
   } catch (const util::String &message) {
     EXPECT_EQ(message, util::String("Error: couldn't open file."));
@@ -156,7 +155,9 @@ TEST(Preprocessor, ReadsASourceFromAPipe) {
   std::string path = directory.file("pipe.ot").string();
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   std::thread writer([&path] { std::ofstream(path) << "a b\n c"; });
-  Preprocessor source(path, 10);
+  std::ostringstream out;
+  Diagnostics diagnostics(out, 10);
+  Preprocessor source(path, diagnostics);
   writer.join();
   std::string tokens;
   while (!source.atEnd()) tokens += source.next().toStdString();

@@ -7,17 +7,10 @@
 #include "support/TempDirectory.h"
 
 // A layout preprocessor over a source text, with its diagnostics captured.
-class CapturingPreprocessor : public LayoutPreprocessor {
- public:
-  using LayoutPreprocessor::LayoutPreprocessor;
-  std::ostream &diagnosticStream() override { return diagnostics; }
-  std::ostringstream diagnostics;
-};
-
 class SourceFixture {
  public:
   explicit SourceFixture(const std::string &text, const std::string &name = "file.ot")
-      : path_(directory_.write(name, text)), preprocessor(path_.string()) {}
+      : path_(directory_.write(name, text)), preprocessor(path_.string(), sink) {}
 
   // Every remaining token as "text@line:column", separated by spaces.
   std::string tokens() {
@@ -33,7 +26,7 @@ class SourceFixture {
 
   // The diagnostics, with the temporary path shortened to the bare file name.
   std::string diagnostics() const {
-    std::string text = preprocessor.diagnostics.str(), path = path_.string(), name = path_.filename().string();
+    std::string text = output_.str(), path = path_.string(), name = path_.filename().string();
     for (std::size_t at = text.find(path); at != std::string::npos; at = text.find(path, at + name.size()))
       text.replace(at, path.size(), name);
     return text;
@@ -42,7 +35,9 @@ class SourceFixture {
  private:
   TempDirectory directory_;
   std::filesystem::path path_;
+  std::ostringstream output_;
 
  public:
-  CapturingPreprocessor preprocessor;
+  Diagnostics sink{output_, LayoutPreprocessor::errorLimit};
+  LayoutPreprocessor preprocessor;
 };
