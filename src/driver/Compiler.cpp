@@ -135,7 +135,7 @@ int Compilation::assembleAndWrite() {
   LayoutPreprocessor &source = *preprocessor_;
   // Anchors get their contour point numbers, and glyphs the points they
   // lack, before the tables holding the anchors are laid out.
-  resolveAnchorPoints(lookupCompilation_, *font_, source);
+  resolveAnchorPoints(lookupCompilation_, *font_, diagnostics_);
 
   // The FeatureList is ordered by tag, compared byte by byte.
   std::sort(features_.begin(), features_.end(),
@@ -143,12 +143,12 @@ int Compilation::assembleAndWrite() {
   std::vector<std::uint8_t> featureUsed(features_.size(), 0);
 
   font_->setGsubTable(assembleLayoutTable(scripts_, features_, featureUsed, substitutionLookups_, lookupCompilation_,
-                                          source, *font_, LayoutTable::GSUB));
+                                          diagnostics_, *font_, LayoutTable::GSUB));
   font_->setGposTable(assembleLayoutTable(scripts_, features_, featureUsed, positioningLookups_, lookupCompilation_,
-                                          source, *font_, LayoutTable::GPOS));
+                                          diagnostics_, *font_, LayoutTable::GPOS));
   font_->setGdefTable(assembleGdefTable(glyphClasses_, groups_, *font_));
 
-  for (const auto &feature : features_) reportLookupsNotFound(*feature, source);
+  for (const auto &feature : features_) reportLookupsNotFound(*feature, diagnostics_);
   for (std::size_t i = 0; i < features_.size(); ++i)
     if (!featureUsed[i])
       source.report(features_[i]->position) << "Feature \"" << features_[i]->name << "\" unused." << std::endl;

@@ -4,10 +4,10 @@
 
 #include "sfnt/Exception.h"
 
-bool countFits(std::size_t count, std::string_view what, Preprocessor &preprocessor,
+bool countFits(std::size_t count, std::string_view what, Diagnostics &diagnostics,
                const PreprocessorPosition &position) {
   if (count <= maximumCount) return true;
-  preprocessor.report(position) << "Too many " << what << ": " << count << "; at most " << maximumCount << " fit."
+  diagnostics.report(position) << "Too many " << what << ": " << count << "; at most " << maximumCount << " fit."
                                 << std::endl;
   return false;
 }

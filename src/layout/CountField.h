@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "source/Preprocessor.h"
+#include "diagnostics/Diagnostics.h"
 
 // Counts and indices in the layout tables are 16-bit fields.
 inline constexpr std::size_t maximumCount = 0xFFFF;
@@ -14,7 +14,7 @@ inline constexpr std::size_t maximumCount = 0xFFFF;
 // which keeps the font from being written; the caller leaves out what does
 // not fit and goes on, so that the other reports of the run stay right. A
 // list of definitions is reported at its first definition past the range.
-bool countFits(std::size_t count, std::string_view what, Preprocessor &preprocessor,
+bool countFits(std::size_t count, std::string_view what, Diagnostics &diagnostics,
                const PreprocessorPosition &position);
 
 // The value of a 16-bit count field where the source gives no position to

@@ -67,8 +67,8 @@ util::CountedPointer<TableBlock> writeLangSys(std::uint16_t requiredFeatureIndex
 class LayoutTableAssembly {
  public:
   LayoutTableAssembly(const std::vector<util::CountedPointer<Feature>> &features, std::vector<std::uint8_t> &featureUsed,
-                      Lookups &lookups, Preprocessor &preprocessor, OpenType::Tag tag)
-      : features_(features), featureUsed_(featureUsed), lookups_(lookups), preprocessor_(preprocessor),
+                      Lookups &lookups, Diagnostics &diagnostics, OpenType::Tag tag)
+      : features_(features), featureUsed_(featureUsed), lookups_(lookups), diagnostics_(diagnostics),
         tableName_(tag.text()), featureIndex_(features.size(), -1), lookupUsed_(lookups.size(), 0) {
     for (std::size_t i = 0; i < lookups_.size(); ++i) lookupIndices_[lookups_[i]->name].push_back(i);
     // The first feature of each name in sorted order is the one reached.
@@ -96,7 +96,7 @@ class LayoutTableAssembly {
   const std::vector<util::CountedPointer<Feature>> &features_;
   std::vector<std::uint8_t> &featureUsed_;
   Lookups &lookups_;
-  Preprocessor &preprocessor_;
+  Diagnostics &diagnostics_;
   util::String tableName_;
   std::vector<int> featureIndex_;
   std::vector<std::uint8_t> lookupUsed_;
@@ -113,7 +113,7 @@ class LayoutTableAssembly {
 util::CountedPointer<TableBlock> LayoutTableAssembly::lookupTable(const Lookup &lookup,
                                                                   std::optional<LookupType> extensionType) {
   if (lookup.subtables.size() > maximumCount) {
-    if (!extensionType) countFits(lookup.subtables.size(), "subtables in one lookup", preprocessor_, lookup.position);
+    if (!extensionType) countFits(lookup.subtables.size(), "subtables in one lookup", diagnostics_, lookup.position);
     return {};
   }
   auto table = util::makeCounted<TableBlock>();
@@ -143,7 +143,7 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::lookupList(std::optional<L
   auto list = util::makeCounted<TableBlock>();
   OffsetWriter writer(list);
   lookupListFits_ = lookups_.size() <= maximumCount ||
-                    (!extensionType && countFits(lookups_.size(), ("lookups in " + tableName_).view(), preprocessor_,
+                    (!extensionType && countFits(lookups_.size(), ("lookups in " + tableName_).view(), diagnostics_,
                                                  lookups_[maximumCount]->position));
   if (!lookupListFits_) {
     writer.writeUInt16(0);  // LookupCount
@@ -166,7 +166,7 @@ void LayoutTableAssembly::reportLookupsThatDoNotFit(LookupType extensionType, Op
     BlockGraphTable alone(&font, tag);
     alone.addBlock(list);
     if (!alone.fits())
-      preprocessor_.report(lookup->position) << "Offset overflow in '" << tableName_ << "' table: lookup \""
+      diagnostics_.report(lookup->position) << "Offset overflow in '" << tableName_ << "' table: lookup \""
                                              << lookup->name << "\" does not fit." << std::endl;
   }
 }
@@ -183,7 +183,7 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::featureTable(Feature &feat
   }
   for (std::size_t index : indices) lookupUsed_[index] = 1;
   if (indices.empty()) return {};
-  if (!countFits(indices.size(), "lookups in one feature", preprocessor_, feature.position)) return {};
+  if (!countFits(indices.size(), "lookups in one feature", diagnostics_, feature.position)) return {};
   if (!lookupListFits_) return {};
 
   auto table = util::makeCounted<TableBlock>();
@@ -213,7 +213,7 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::featureList() {
   auto list = util::makeCounted<TableBlock>();
   OffsetWriter writer(list);
   if (listed.size() > maximumCount) {
-    countFits(listed.size(), ("features in " + tableName_).view(), preprocessor_,
+    countFits(listed.size(), ("features in " + tableName_).view(), diagnostics_,
               features_[listed[maximumCount]]->position);
     writer.writeUInt16(0);  // FeatureCount
     return list;
@@ -230,7 +230,7 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::featureList() {
 void LayoutTableAssembly::reportUnusedLookups() {
   for (std::size_t i = 0; i < lookups_.size(); ++i)
     if (!lookupUsed_[i])
-      preprocessor_.report(lookups_[i]->position) << "Unused lookup \"" << lookups_[i]->name << "\"." << std::endl;
+      diagnostics_.report(lookups_[i]->position) << "Unused lookup \"" << lookups_[i]->name << "\"." << std::endl;
 }
 
 int LayoutTableAssembly::featureIndexFor(const util::String &name, const PreprocessorPosition &position) {
@@ -239,7 +239,7 @@ int LayoutTableAssembly::featureIndexFor(const util::String &name, const Preproc
     featureUsed_[found->second] = 1;
     return featureIndex_[found->second];
   }
-  preprocessor_.report(position) << "Feature \"" << name << "\" not found." << std::endl;
+  diagnostics_.report(position) << "Feature \"" << name << "\" not found." << std::endl;
   return 0;
 }
 
@@ -297,12 +297,12 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::scriptList(
 util::CountedPointer<BlockGraphTable> assembleLayoutTable(
     const std::vector<util::CountedPointer<Script>> &scripts, const std::vector<util::CountedPointer<Feature>> &features,
     std::vector<std::uint8_t> &featureUsed, std::vector<util::CountedPointer<Lookup>> &lookups,
-    LookupCompilation &compilation, Preprocessor &preprocessor, OpenType::Font &font, LayoutTable layoutTable) {
+    LookupCompilation &compilation, Diagnostics &diagnostics, OpenType::Font &font, LayoutTable layoutTable) {
   OpenType::Tag tag = layoutTable == LayoutTable::GSUB ? OpenType::Tag("GSUB") : OpenType::Tag("GPOS");
   mergeLookupRuns(lookups);
-  LayoutTableAssembly assembly(features, featureUsed, lookups, preprocessor, tag);
+  LayoutTableAssembly assembly(features, featureUsed, lookups, diagnostics, tag);
   auto lookupList = assembly.lookupList();
-  resolveContextLookups(compilation, lookups, assembly.lookupUsed(), layoutTable, preprocessor);
+  resolveContextLookups(compilation, lookups, assembly.lookupUsed(), layoutTable, diagnostics);
   auto featureList = assembly.featureList();
   assembly.reportUnusedLookups();
   auto scriptList = assembly.scriptList(scripts);
@@ -332,8 +332,8 @@ util::CountedPointer<BlockGraphTable> assembleLayoutTable(
   return extended;
 }
 
-void reportLookupsNotFound(Feature &feature, Preprocessor &preprocessor) {
+void reportLookupsNotFound(Feature &feature, Diagnostics &diagnostics) {
   for (std::size_t i = 0; i < feature.lookupNames.size(); ++i)
     if (!feature.lookupFound[i])
-      preprocessor.report(feature.position) << "Lookup \"" << feature.lookupNames[i] << "\" not found." << std::endl;
+      diagnostics.report(feature.position) << "Lookup \"" << feature.lookupNames[i] << "\" not found." << std::endl;
 }

@@ -24,7 +24,7 @@ class Font;
 util::CountedPointer<BlockGraphTable> assembleLayoutTable(
     const std::vector<util::CountedPointer<Script>> &scripts, const std::vector<util::CountedPointer<Feature>> &features,
     std::vector<std::uint8_t> &featureUsed, std::vector<util::CountedPointer<Lookup>> &lookups,
-    LookupCompilation &compilation, Preprocessor &preprocessor, OpenType::Font &font, LayoutTable table);
+    LookupCompilation &compilation, Diagnostics &diagnostics, OpenType::Font &font, LayoutTable table);
 
 // Reports the feature's lookup names that matched no lookup of either table.
-void reportLookupsNotFound(Feature &feature, Preprocessor &preprocessor);
+void reportLookupsNotFound(Feature &feature, Diagnostics &diagnostics);

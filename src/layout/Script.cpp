@@ -52,7 +52,7 @@ void checkScripts(const std::vector<util::CountedPointer<Script>> &scripts, Prep
                                                << std::endl;
   }
   if (scripts.size() > maximumCount)
-    countFits(scripts.size(), "scripts", preprocessor, scripts[maximumCount]->position);
+    countFits(scripts.size(), "scripts", preprocessor.diagnostics(), scripts[maximumCount]->position);
   for (const auto &script : scripts)
-    countFits(script->languages.size(), "languages in one script", preprocessor, script->position);
+    countFits(script->languages.size(), "languages in one script", preprocessor.diagnostics(), script->position);
 }

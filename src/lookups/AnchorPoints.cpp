@@ -135,8 +135,8 @@ struct Target {
 class AnchorPointResolver {
  public:
   AnchorPointResolver(LookupCompilation &compilation, OpenType::Font &font,
-                      Preprocessor &preprocessor)
-      : compilation_(compilation), font_(font), preprocessor_(preprocessor) {
+                      Diagnostics &diagnostics)
+      : compilation_(compilation), font_(font), diagnostics_(diagnostics) {
     for (const UnrebuiltTable &table : unrebuiltTables)
       if (font.getTable(table.tag, false)) {
         unrebuiltTable_ = &table;
@@ -209,12 +209,12 @@ class AnchorPointResolver {
 
  private:
   std::ostream &refuse(const PendingAnchorPoint &anchor, const Glyph &glyph) {
-    return preprocessor_.report(anchor.position)
+    return diagnostics_.report(anchor.position)
            << "Anchor point (" << anchor.x << ", " << anchor.y << ") can't be added to glyph \""
            << glyph.name() << "\": ";
   }
   std::ostream &warn(const PendingAnchorPoint &anchor, const Glyph &glyph) {
-    return preprocessor_.report(anchor.position, true)
+    return diagnostics_.report(anchor.position, true)
            << "Anchor point (" << anchor.x << ", " << anchor.y << ") added to glyph \""
            << glyph.name() << "\" ";
   }
@@ -468,7 +468,7 @@ class AnchorPointResolver {
 
   LookupCompilation &compilation_;
   OpenType::Font &font_;
-  Preprocessor &preprocessor_;
+  Diagnostics &diagnostics_;
   const UnrebuiltTable *unrebuiltTable_ = nullptr;
   bool unrebuiltTableReported_ = false;
   // Per glyph, the composites that have it as a component; built when the
@@ -487,7 +487,7 @@ class AnchorPointResolver {
 }  // namespace
 
 void resolveAnchorPoints(LookupCompilation &compilation, OpenType::Font &font,
-                         Preprocessor &preprocessor) {
+                         Diagnostics &diagnostics) {
   std::vector<PendingAnchorPoint> &anchors = compilation.anchorPoints;
   if (anchors.empty()) return;
   // Points are added to glyphs before the composites holding them are
@@ -498,7 +498,7 @@ void resolveAnchorPoints(LookupCompilation &compilation, OpenType::Font &font,
   for (std::size_t i = 0; i < anchors.size(); ++i)
     order.emplace_back(font.glyph(anchors[i].glyph)->componentDepth(), i);
   std::sort(order.begin(), order.end());
-  AnchorPointResolver resolver(compilation, font, preprocessor);
+  AnchorPointResolver resolver(compilation, font, diagnostics);
   for (std::size_t i = 0; i < order.size(); ++i) {
     if (i > 0 && order[i].first != order[i - 1].first) resolver.finishPass();
     resolver.resolve(anchors[order[i].second]);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "diagnostics/Diagnostics.h"
 #include "lookups/LookupCompilation.h"
-#include "source/Preprocessor.h"
 
 namespace OpenType {
 class Font;
@@ -23,4 +23,4 @@ class Font;
 // renumber those after them in every composite holding the glyph: components
 // attached by point numbers are renumbered to stay in place, and glyphs with
 // instructions, which may refer to the numbers, are warned about.
-void resolveAnchorPoints(LookupCompilation &compilation, OpenType::Font &font, Preprocessor &preprocessor);
+void resolveAnchorPoints(LookupCompilation &compilation, OpenType::Font &font, Diagnostics &diagnostics);

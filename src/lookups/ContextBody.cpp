@@ -84,9 +84,9 @@ void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTab
       lookup.type = chaining ? LookupType::ChainContextSubst : LookupType::ContextSubst;
     else
       lookup.type = chaining ? LookupType::ChainContextPos : LookupType::ContextPos;
-    if (!countFits(backtrack.size(), "backtrack glyph lists in one context", preprocessor, rulePosition) ||
-        !countFits(input.size(), "glyph lists in one context", preprocessor, rulePosition) ||
-        !countFits(lookahead.size(), "lookahead glyph lists in one context", preprocessor, rulePosition))
+    if (!countFits(backtrack.size(), "backtrack glyph lists in one context", preprocessor.diagnostics(), rulePosition) ||
+        !countFits(input.size(), "glyph lists in one context", preprocessor.diagnostics(), rulePosition) ||
+        !countFits(lookahead.size(), "lookahead glyph lists in one context", preprocessor.diagnostics(), rulePosition))
       return;
     sortAndRemoveRepeats(backtrack);
     sortAndRemoveRepeats(input);

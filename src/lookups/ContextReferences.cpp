@@ -6,7 +6,7 @@
 #include "layout/CountField.h"
 
 void resolveContextLookups(LookupCompilation &compilation, const std::vector<util::CountedPointer<Lookup>> &lookups,
-                           std::vector<std::uint8_t> &lookupUsed, LayoutTable table, Preprocessor &preprocessor) {
+                           std::vector<std::uint8_t> &lookupUsed, LayoutTable table, Diagnostics &diagnostics) {
   std::unordered_map<util::String, std::vector<std::size_t>> indicesByName;
   for (std::size_t i = 0; i < lookups.size(); ++i) indicesByName[lookups[i]->name].push_back(i);
 
@@ -16,7 +16,7 @@ void resolveContextLookups(LookupCompilation &compilation, const std::vector<uti
     for (const NestedLookupReference &reference : context.references) {
       auto found = indicesByName.find(reference.lookupName);
       if (found == indicesByName.end()) {
-        preprocessor.report(reference.position) << "Lookup \"" << reference.lookupName << "\" not found."
+        diagnostics.report(reference.position) << "Lookup \"" << reference.lookupName << "\" not found."
                                                 << std::endl;
         continue;
       }
@@ -29,7 +29,7 @@ void resolveContextLookups(LookupCompilation &compilation, const std::vector<uti
       }
     }
     if (!context.references.empty() &&
-        !countFits(records.size(), "lookup records in one context", preprocessor, context.references[0].position))
+        !countFits(records.size(), "lookup records in one context", diagnostics, context.references[0].position))
       records.clear();
     writeSequenceLookupRecords(context.subtable, records);
   }

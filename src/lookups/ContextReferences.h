@@ -12,4 +12,4 @@
 // marks the lookups so referenced used. Every lookup of the name gets a
 // record; a name that matches none is reported at its reference.
 void resolveContextLookups(LookupCompilation &compilation, const std::vector<util::CountedPointer<Lookup>> &lookups,
-                           std::vector<std::uint8_t> &lookupUsed, LayoutTable table, Preprocessor &preprocessor);
+                           std::vector<std::uint8_t> &lookupUsed, LayoutTable table, Diagnostics &diagnostics);

@@ -100,11 +100,11 @@ bool countsFit(LookupType type, const RuleSide &left, const RuleSide &right, Pre
                const PreprocessorPosition &position) {
   switch (type) {
     case LookupType::MultipleSubst:
-      return countFits(right.listCount(), "glyphs in one sequence", preprocessor, position);
+      return countFits(right.listCount(), "glyphs in one sequence", preprocessor.diagnostics(), position);
     case LookupType::AlternateSubst:
-      return countFits(right.list(0).size(), "alternates of one glyph", preprocessor, position);
+      return countFits(right.list(0).size(), "alternates of one glyph", preprocessor.diagnostics(), position);
     case LookupType::LigatureSubst:
-      return countFits(left.listCount(), "components in one ligature", preprocessor, position);
+      return countFits(left.listCount(), "components in one ligature", preprocessor.diagnostics(), position);
     default:
       return true;
   }
@@ -244,7 +244,7 @@ void compileLigatures(RuleList &rules, Preprocessor &preprocessor, Lookup &looku
   for (std::size_t start = 0; start < sorted.size();) {
     std::size_t end = start + 1;
     while (end < sorted.size() && rules.sourceGlyph(sorted[end]) == rules.sourceGlyph(sorted[start])) ++end;
-    if (!countFits(end - start, "ligatures with one first glyph", preprocessor, lookup.position)) return;
+    if (!countFits(end - start, "ligatures with one first glyph", preprocessor.diagnostics(), lookup.position)) return;
     start = end;
   }
   std::vector<Ligature> ligatures;

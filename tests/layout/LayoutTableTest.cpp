@@ -114,10 +114,10 @@ struct Assembly {
     featureUsed.assign(features.size(), 0);
     Preprocessor &preprocessor = fixture.preprocessor();
     gsub = describeLayoutTable(assembleLayoutTable(scripts, features, featureUsed, substitutions, compilation,
-                                                   preprocessor, fixture.font, LayoutTable::GSUB));
+                                                   preprocessor.diagnostics(), fixture.font, LayoutTable::GSUB));
     gpos = describeLayoutTable(assembleLayoutTable(scripts, features, featureUsed, positionings, compilation,
-                                                   preprocessor, fixture.font, LayoutTable::GPOS));
-    for (const auto &feature : features) reportLookupsNotFound(*feature, preprocessor);
+                                                   preprocessor.diagnostics(), fixture.font, LayoutTable::GPOS));
+    for (const auto &feature : features) reportLookupsNotFound(*feature, preprocessor.diagnostics());
   }
 
   GlyphSetFixture fixture;
@@ -270,7 +270,7 @@ TEST(LayoutTables, ScriptListOfAnUnsortedSourceInBytes) {
                     {"kern1"});
   std::vector<std::uint8_t> featureUsed(1, 0);
   auto gpos = assembleLayoutTable(assembly.scripts, assembly.features, featureUsed, assembly.positionings,
-                                  assembly.compilation, assembly.fixture.preprocessor(), assembly.fixture.font,
+                                  assembly.compilation, assembly.fixture.preprocessor().diagnostics(), assembly.fixture.font,
                                   LayoutTable::GPOS);
   ASSERT_TRUE(gpos);
   EXPECT_EQ(fixture::hex(tableBytes(*gpos)),
@@ -305,7 +305,7 @@ TEST(LayoutTables, ALookupThatFitsNoLayoutIsReported) {
   assembly.positionings[1]->subtables = {subtable};
   std::vector<std::uint8_t> featureUsed(1, 0);
   auto gpos = assembleLayoutTable(assembly.scripts, assembly.features, featureUsed, assembly.positionings,
-                                  assembly.compilation, assembly.fixture.preprocessor(), assembly.fixture.font,
+                                  assembly.compilation, assembly.fixture.preprocessor().diagnostics(), assembly.fixture.font,
                                   LayoutTable::GPOS);
   EXPECT_FALSE(gpos->fits());
   EXPECT_EQ(assembly.fixture.diagnostics(),

@@ -105,7 +105,7 @@ class AnchorFont {
   // Resolves the anchors and returns their tables, separated by " | ".
   std::string resolve(const std::vector<AnchorAt> &anchors) {
     for (const AnchorAt &anchor : anchors) add(anchor);
-    resolveAnchorPoints(compilation, font, source.preprocessor);
+    resolveAnchorPoints(compilation, font, source.sink);
     std::string written;
     for (const auto &table : tables) written += (written.empty() ? "" : " | ") + fixture::hex(*table);
     return written;

@@ -29,7 +29,7 @@ Resolved resolve(const std::string &source) {
   for (LayoutTable table : {LayoutTable::GSUB, LayoutTable::GPOS}) {
     const auto &lookups = tables[table == LayoutTable::GSUB ? 0 : 1];
     std::vector<std::uint8_t> used(lookups.size(), 0);
-    resolveContextLookups(compilation, lookups, used, table, fixture.preprocessor());
+    resolveContextLookups(compilation, lookups, used, table, fixture.preprocessor().diagnostics());
     for (std::size_t i = 0; i < lookups.size(); ++i) {
       std::string subtables;
       for (const auto &subtable : lookups[i]->subtables)
