@@ -21,10 +21,9 @@ inline void writeDejaVuSource(const TempDirectory &directory, const std::string 
   directory.write("s.ot", std::string("#input \"") + realfonts::dejaVuSans + "\"\n#output \"out.ttf\"\n" + definitions);
 }
 
-// Compiles the definitions over DejaVu Sans into out.ttf in the directory;
-// a clean run prints the summary twice and ends with 0.
-inline void compileCleanly(const TempDirectory &directory, const std::string &definitions) {
-  writeDejaVuSource(directory, definitions);
+// Compiles the directory's s.ot, which writes out.ttf there; a clean run
+// prints the summary twice and ends with 0, and ots-sanitize accepts the font.
+inline void compileWrittenSourceCleanly(const TempDirectory &directory) {
   ProcessResult result = runLigrex(directory.path(), {"s.ot"});
   EXPECT_EQ(result.standardOutput, "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n");
   EXPECT_EQ(result.exitStatus, 0);
@@ -32,6 +31,13 @@ inline void compileCleanly(const TempDirectory &directory, const std::string &de
   LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");
   ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "out.ttf"});
   EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
+}
+
+// Compiles the definitions over DejaVu Sans into out.ttf in the directory,
+// cleanly.
+inline void compileCleanly(const TempDirectory &directory, const std::string &definitions) {
+  writeDejaVuSource(directory, definitions);
+  compileWrittenSourceCleanly(directory);
 }
 
 // out.ttf's layout tables as tests/driver/describe_layout.py prints them.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/DejaVuCompile.h"
 #include "support/FontBuilder.h"
 #include "support/Process.h"
 #include "support/RealFonts.h"
@@ -69,16 +70,6 @@ expected = {"glyph%d" % i: (i % 97, i % 89, i % 83, i % 79 - 40) if positioning
 print(lookup.LookupType, len(lookup.SubTable), found == expected and covered == rules)
 )";
 
-// Compiles s.ot into out.ttf, which ots-sanitize must accept.
-void compileCleanly(const TempDirectory &directory) {
-  ProcessResult result = runLigrex(directory.path(), {"s.ot"});
-  EXPECT_EQ(result.standardOutput, "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n");
-  ASSERT_EQ(result.exitStatus, 0);
-  LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");
-  ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "out.ttf"});
-  EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
-}
-
 class LargeSubtables : public testing::TestWithParam<LargeCase> {};
 
 TEST_P(LargeSubtables, FitOrSplitByGlyphRanges) {
@@ -86,7 +77,7 @@ TEST_P(LargeSubtables, FitOrSplitByGlyphRanges) {
   TempDirectory directory;
   fixture::sanitizableFont(fixture::triangleGlyphs(c.rules + 1)).write(directory.file("in.ttf").string());
   directory.write("s.ot", source(c));
-  compileCleanly(directory);
+  compileWrittenSourceCleanly(directory);
   if (HasFatalFailure()) return;
   LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
   ProcessResult checked = runProcess(directory.path(), {realfonts::python, "-c", checkRules,
@@ -125,7 +116,7 @@ TEST(LargeSubtables, MarkClassesTooManyForOneSubtableAreSplit) {
     text += "  base " + base + " " + mark + " <" + std::to_string(i % 10 * 10) + ", 1000> ;\n";
   }
   directory.write("s.ot", text + "}\nfeature mark mark { lookup attach ; }\nscript latn { feature mark ; }\n");
-  compileCleanly(directory);
+  compileWrittenSourceCleanly(directory);
   if (HasFatalFailure()) return;
   // The lookup's type and subtable count, then whether every mark is
   // covered once and attaches with the anchors of the source.
@@ -228,7 +219,7 @@ TEST_P(LargeAttachments, SplitLookupsPlaceMarksOnTheFirstAndLastBase) {
   TempDirectory directory;
   fixture::sanitizableFont(glyphs, 0xE000).write(directory.file("in.ttf").string());
   directory.write("s.ot", attachmentSource(c));
-  compileCleanly(directory);
+  compileWrittenSourceCleanly(directory);
   if (HasFatalFailure()) return;
 
   LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");

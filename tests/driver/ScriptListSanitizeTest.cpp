@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "driver/DejaVuCompile.h"
 #include "support/FontBuilder.h"
 #include "support/Process.h"
 #include "support/RequiredTools.h"
@@ -36,12 +37,7 @@ TEST_P(ScriptListSanitize, IsAcceptedByOts) {
                                       "feature kern kern { lookup widen ; }\n"
                                       "script cyrl { feature subs ; feature kern ; }\n") +
                               c.scripts + "\n");
-  ProcessResult result = runLigrex(directory.path(), {"s.ot"});
-  EXPECT_EQ(result.standardOutput, "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n");
-  ASSERT_EQ(result.exitStatus, 0);
-  LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");
-  ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "out.ttf"});
-  EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
+  compileWrittenSourceCleanly(directory);
 }
 
 INSTANTIATE_TEST_SUITE_P(
