@@ -17,6 +17,13 @@ struct GlyphPoint {
   friend bool operator==(const GlyphPoint &, const GlyphPoint &) = default;
 };
 
+// Whether the step from one point to the next fits the signed 16-bit delta
+// a simple glyph record stores it as.
+constexpr bool stepFits(GlyphPoint from, GlyphPoint to) noexcept {
+  std::int32_t dx = std::int32_t(to.x) - from.x, dy = std::int32_t(to.y) - from.y;
+  return dx >= -32768 && dx <= 32767 && dy >= -32768 && dy <= 32767;
+}
+
 // A closed contour: the last point joins the first.
 using Contour = std::vector<GlyphPoint>;
 

@@ -380,8 +380,7 @@ SimpleGlyph::SimpleGlyph(Font *font, util::String name, HorizontalMetrics metric
   contours_ = std::move(contours);
   GlyphPoint previous{0, 0, true};
   for (const GlyphPoint &point : contours_.points()) {
-    std::int32_t dx = point.x - previous.x, dy = point.y - previous.y;
-    if (dx < -32768 || dx > 32767 || dy < -32768 || dy > 32767) keepsWrappedSteps_ = true;
+    if (!stepFits(previous, point)) keepsWrappedSteps_ = true;
     previous = point;
   }
 }

@@ -28,6 +28,7 @@ using OpenType::GlyphId;
 using OpenType::GlyphPoint;
 using OpenType::PointMatchComponent;
 using OpenType::SimpleGlyph;
+using OpenType::stepFits;
 
 namespace {
 
@@ -50,13 +51,6 @@ bool hasInstructions(const Glyph &glyph) {
 
 std::uint32_t placeKey(std::int16_t x, std::int16_t y) {
   return std::uint32_t(std::uint16_t(x)) << 16 | std::uint16_t(y);
-}
-
-// A glyph's outline is written as steps from each point to the next, each a
-// signed 16-bit delta; a longer one would be read as another point.
-bool stepFits(GlyphPoint from, GlyphPoint to) {
-  std::int32_t dx = std::int32_t(to.x) - from.x, dy = std::int32_t(to.y) - from.y;
-  return dx >= -32768 && dx <= 32767 && dy >= -32768 && dy <= 32767;
 }
 
 // Where the points added to a glyph come into a composite that holds it, at
