@@ -8,18 +8,18 @@
 #include <utility>
 #include <vector>
 
+#include "assembly/AnchorPoints.h"
+#include "assembly/GdefTable.h"
+#include "assembly/LayoutTable.h"
+#include "definitions/Feature.h"
+#include "definitions/Lookup.h"
+#include "definitions/LookupCompilation.h"
+#include "definitions/Script.h"
 #include "driver/CompilerFont.h"
 #include "driver/Version.h"
 #include "font/Glyph.h"
 #include "glyphsets/GlyphClasses.h"
 #include "glyphsets/GroupTable.h"
-#include "layout/Feature.h"
-#include "layout/GdefTable.h"
-#include "layout/LayoutTable.h"
-#include "layout/Script.h"
-#include "lookups/AnchorPoints.h"
-#include "lookups/Lookup.h"
-#include "lookups/LookupCompilation.h"
 #include "sfnt/Exception.h"
 #include "source/LayoutPreprocessor.h"
 #include "util/CountedPointer.h"
@@ -99,7 +99,7 @@ void Compilation::parseDefinitions() {
       features_.push_back(util::makeCounted<Feature>(source));
     } else if (keyword == "group") {
       auto group = parseGroup(source, *font_, groups_);
-      applyGlyphClass(glyphClasses_, *group, *font_, source);
+      applyGlyphClass(glyphClasses_, *group, *font_, source.position(), diagnostics_);
       groups_.insert(group);
     } else if (keyword == "lookup") {
       // A body that gives its lookup no table has been reported.
@@ -112,7 +112,7 @@ void Compilation::parseDefinitions() {
       source.skip(1);
     }
   }
-  checkScripts(scripts_, source);
+  checkScripts(scripts_, diagnostics_);
   warnAboutMarksWithoutMarkClass();
 }
 

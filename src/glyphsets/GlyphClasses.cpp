@@ -6,15 +6,14 @@
 #include "font/Glyph.h"
 
 void applyGlyphClass(std::vector<std::uint16_t> &glyphClasses, const GlyphGroup &group, OpenType::Font &font,
-                     Preprocessor &preprocessor) {
+                     const PreprocessorPosition &at, Diagnostics &diagnostics) {
   if (group.glyphClass == NoGlyphClass) return;
   if (glyphClasses.empty()) glyphClasses.assign(font.glyphCount(), NoGlyphClass);
   for (std::uint16_t id : group.glyphs->glyphs) {
     // Glyphs added after the table was made have no entry yet.
     if (id >= glyphClasses.size()) glyphClasses.resize(std::size_t(id) + 1, NoGlyphClass);
     if (glyphClasses[id] != NoGlyphClass) {
-      preprocessor.report(preprocessor.position())
-          << "Glyph \"" << font.glyph(id)->name() << "\" has a glyph class already." << std::endl;
+      diagnostics.report(at) << "Glyph \"" << font.glyph(id)->name() << "\" has a glyph class already." << std::endl;
       continue;
     }
     glyphClasses[id] = std::uint16_t(group.glyphClass);

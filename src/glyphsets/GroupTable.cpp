@@ -11,23 +11,22 @@ bool GroupTable::insert(const util::CountedPointer<GlyphGroup> &group) {
   return groups_.emplace(group->name, group).second;
 }
 
-std::uint16_t GroupTable::markGroupIndex(const util::String &name, Preprocessor &preprocessor) {
+std::uint16_t GroupTable::markGroupIndex(const util::String &name, const PreprocessorPosition &at,
+                                         Diagnostics &diagnostics) {
   for (std::size_t i = 0; i < markGroups_.size(); ++i)
     if (markGroups_[i]->name == name) return std::uint16_t(i + 1);
 
-  // Reported at the token after the group name.
   if (markGroups_.size() >= maximumMarkGroups) {
-    preprocessor.report(preprocessor.position()) << "No more than 255 mark groups may be used." << std::endl;
+    diagnostics.report(at) << "No more than 255 mark groups may be used." << std::endl;
     return 0;
   }
   auto group = find(name);
   if (!group) {
-    preprocessor.report(preprocessor.position()) << "Glyph group \"@" << name << "\" was not found." << std::endl;
+    diagnostics.report(at) << "Glyph group \"@" << name << "\" was not found." << std::endl;
     return 0;
   }
   if (group->glyphClass != MarkGlyph) {
-    preprocessor.report(preprocessor.position()) << "Glyph group \"@" << name << "\" is not a mark group."
-                                                 << std::endl;
+    diagnostics.report(at) << "Glyph group \"@" << name << "\" is not a mark group." << std::endl;
     return 0;
   }
   markGroups_.push_back(group);

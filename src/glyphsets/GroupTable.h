@@ -20,8 +20,9 @@ class GroupTable {
   bool insert(const util::CountedPointer<GlyphGroup> &group);
 
   // The mark attachment class of the named mark group, giving it the next
-  // number on first use; 0 after a reported error.
-  std::uint16_t markGroupIndex(const util::String &name, Preprocessor &preprocessor);
+  // number on first use; 0 after an error reported at `at` (the token after
+  // the name).
+  std::uint16_t markGroupIndex(const util::String &name, const PreprocessorPosition &at, Diagnostics &diagnostics);
   const std::vector<util::CountedPointer<GlyphGroup>> &markGroups() const { return markGroups_; }
 
  private:

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "layout/ValueRecord.h"
+#include "opentype/ValueRecord.h"
 #include "sfnt/Tag.h"
 #include "source/Preprocessor.h"
 #include "util/String.h"

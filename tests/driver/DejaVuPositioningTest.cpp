@@ -286,7 +286,7 @@ TEST(DejaVuMarks, ContourPointAnchorsFindOrAddTheirPoints) {
                                            "acutecomb=0@-375,1638:0 bases A[-30,1500:11] a[702,563:0] "
                                            "Aacute[700,1900:16] aacute[650,1800:42]\n"),
             std::string::npos);
-  std::string script = std::string(LIGREX_SOURCE_DIR) + "/tests/lookups/describe_added_points.py";
+  std::string script = std::string(LIGREX_SOURCE_DIR) + "/tests/assembly/describe_added_points.py";
   ProcessResult added = runProcess(directory.path(), {realfonts::python, script, realfonts::dejaVuSans, "out.ttf"});
   EXPECT_EQ(added.exitStatus, 0) << added.standardOutput << added.standardError;
   for (const char *line : {"A: point 11 (-30, 1500) added\n", "Aacute: point 11 (-30, 1500) added\n",

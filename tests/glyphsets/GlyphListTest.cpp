@@ -97,11 +97,11 @@ TEST(GlyphGroups, MarkGroupsAreNumberedInTheOrderLookupsNameThem) {
   GlyphSetFixture fixture("group @acc [acute grave] mark ;\ngroup @top [a] mark ;\ngroup @letters [b] base ;\n;");
   fixture.defineGroups();
   Preprocessor &source = fixture.preprocessor();
-  EXPECT_EQ(fixture.groups.markGroupIndex("top", source), 1);
-  EXPECT_EQ(fixture.groups.markGroupIndex("acc", source), 2);
-  EXPECT_EQ(fixture.groups.markGroupIndex("top", source), 1);
-  EXPECT_EQ(fixture.groups.markGroupIndex("letters", source), 0);
-  EXPECT_EQ(fixture.groups.markGroupIndex("none", source), 0);
+  EXPECT_EQ(fixture.groups.markGroupIndex("top", source.position(), source.diagnostics()), 1);
+  EXPECT_EQ(fixture.groups.markGroupIndex("acc", source.position(), source.diagnostics()), 2);
+  EXPECT_EQ(fixture.groups.markGroupIndex("top", source.position(), source.diagnostics()), 1);
+  EXPECT_EQ(fixture.groups.markGroupIndex("letters", source.position(), source.diagnostics()), 0);
+  EXPECT_EQ(fixture.groups.markGroupIndex("none", source.position(), source.diagnostics()), 0);
   std::vector<std::uint16_t> expected{0, 1, 0, 0, 0, 0, 0, 0, 2, 2};
   EXPECT_EQ(markAttachClasses(fixture.groups, fixture.font.glyphCount()), expected);
   EXPECT_EQ(fixture.diagnostics(),
@@ -119,8 +119,9 @@ TEST(GlyphGroups, NoMoreThan255MarkGroups) {
   GlyphSetFixture fixture(source + ";", names);
   fixture.defineGroups();
   for (int i = 0; i < 255; ++i)
-    EXPECT_EQ(fixture.groups.markGroupIndex(util::String("m" + std::to_string(i)), fixture.preprocessor()), i + 1);
-  EXPECT_EQ(fixture.groups.markGroupIndex("m255", fixture.preprocessor()), 0);
+    EXPECT_EQ(fixture.groups.markGroupIndex(util::String("m" + std::to_string(i)), fixture.preprocessor().position(),
+                                          fixture.preprocessor().diagnostics()), i + 1);
+  EXPECT_EQ(fixture.groups.markGroupIndex("m255", fixture.preprocessor().position(), fixture.preprocessor().diagnostics()), 0);
   EXPECT_NE(fixture.diagnostics().find("error: No more than 255 mark groups may be used.\n"), std::string::npos);
 }
 

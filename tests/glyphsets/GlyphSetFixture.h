@@ -41,7 +41,7 @@ class GlyphSetFixture {
   void defineGroups() {
     while (preprocessor().peek(0) == "group") {
       auto group = parseGroup(preprocessor(), font, groups);
-      applyGlyphClass(glyphClasses, *group, font, preprocessor());
+      applyGlyphClass(glyphClasses, *group, font, preprocessor().position(), preprocessor().diagnostics());
       groups.insert(group);
     }
   }

@@ -4,8 +4,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "sfnt/Block.h"
 #include "sfnt/AtomicFile.h"
+#include "sfnt/Block.h"
 #include "sfnt/FontFile.h"
 #include "support/FontBuilder.h"
 #include "support/TempDirectory.h"

@@ -1,0 +1,339 @@
+#include "assembly/LayoutTable.h"
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "assembly/ContextReferences.h"
+#include "font/Font.h"
+#include "serializer/CountField.h"
+#include "serializer/OffsetWriter.h"
+
+namespace {
+
+using Lookups = std::vector<util::CountedPointer<Lookup>>;
+
+// Consecutive definitions with the same name, type and flags become one
+// lookup with all their subtables.
+void mergeLookupRuns(Lookups &lookups) {
+  if (lookups.empty()) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 1; i < lookups.size(); ++i) {
+    Lookup &earlier = *lookups[kept];
+    Lookup &later = *lookups[i];
+    if (later.name == earlier.name && later.type == earlier.type && later.flags == earlier.flags) {
+      earlier.subtables.insert(earlier.subtables.end(), later.subtables.begin(), later.subtables.end());
+    } else {
+      lookups[++kept] = lookups[i];
+    }
+  }
+  lookups.resize(kept + 1);
+}
+
+// ScriptRecords and LangSysRecords are sorted by tag, as shaping engines
+// search them by bisection; records of one tag (reported when the source was
+// read) keep their source order.
+std::vector<const Script *> scriptsByTag(const std::vector<util::CountedPointer<Script>> &scripts) {
+  std::vector<const Script *> sorted;
+  for (const auto &script : scripts) sorted.push_back(script.get());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Script *a, const Script *b) { return a->tag < b->tag; });
+  return sorted;
+}
+
+std::vector<const Script::Language *> languagesByTag(const Script &script) {
+  std::vector<const Script::Language *> sorted;
+  for (const Script::Language &language : script.languages) sorted.push_back(&language);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const Script::Language *a, const Script::Language *b) { return a->tag < b->tag; });
+  return sorted;
+}
+
+// The ReqFeatureIndex of a language system without a required feature.
+constexpr std::uint16_t noRequiredFeature = 0xFFFF;
+
+util::CountedPointer<TableBlock> writeLangSys(std::uint16_t requiredFeatureIndex,
+                                              const std::vector<std::uint16_t> &featureIndices) {
+  auto table = util::makeCounted<TableBlock>();
+  OffsetWriter writer(table);
+  writer.writeOffset({});                    // LookupOrder
+  writer.writeUInt16(requiredFeatureIndex);  // ReqFeatureIndex
+  writer.writeUInt16(countField(featureIndices.size(), "features in one language system"));  // FeatureIndexCount
+  for (std::uint16_t index : featureIndices) writer.writeUInt16(index);                      // FeatureIndices
+  return table;
+}
+
+class LayoutTableAssembly {
+ public:
+  LayoutTableAssembly(const std::vector<util::CountedPointer<Feature>> &features, std::vector<std::uint8_t> &featureUsed,
+                      Lookups &lookups, Diagnostics &diagnostics, OpenType::Tag tag)
+      : features_(features), featureUsed_(featureUsed), lookups_(lookups), diagnostics_(diagnostics),
+        tableName_(tag.text()), featureIndex_(features.size(), -1), lookupUsed_(lookups.size(), 0) {
+    for (std::size_t i = 0; i < lookups_.size(); ++i) lookupIndices_[lookups_[i]->name].push_back(i);
+    // The first feature of each name in sorted order is the one reached.
+    for (std::size_t i = 0; i < features_.size(); ++i) featuresByName_.try_emplace(features_[i]->name, i);
+  }
+
+  // With an extension lookup type, every lookup is written as an extension
+  // lookup of that type.
+  util::CountedPointer<TableBlock> lookupList(std::optional<LookupType> extensionType = std::nullopt);
+  // Reports the lookups that do not fit their offsets even alone, as
+  // extension lookups of that type.
+  void reportLookupsThatDoNotFit(LookupType extensionType, OpenType::Font &font, OpenType::Tag tag);
+  util::CountedPointer<TableBlock> featureList();
+  void reportUnusedLookups();
+  util::CountedPointer<TableBlock> scriptList(const std::vector<util::CountedPointer<Script>> &scripts);
+  std::vector<std::uint8_t> &lookupUsed() { return lookupUsed_; }
+
+ private:
+  util::CountedPointer<TableBlock> lookupTable(const Lookup &lookup, std::optional<LookupType> extensionType);
+  util::CountedPointer<TableBlock> featureTable(Feature &feature);
+  util::CountedPointer<TableBlock> scriptTable(const Script &script);
+  util::CountedPointer<TableBlock> langSysTable(const LanguageSystem &system);
+  int featureIndexFor(const util::String &name, const PreprocessorPosition &position);
+
+  const std::vector<util::CountedPointer<Feature>> &features_;
+  std::vector<std::uint8_t> &featureUsed_;
+  Lookups &lookups_;
+  Diagnostics &diagnostics_;
+  util::String tableName_;
+  std::vector<int> featureIndex_;
+  std::vector<std::uint8_t> lookupUsed_;
+  // The indices of the lookups of each name, in list order. They may go past
+  // the range of LookupCount, which is reported once with the LookupList.
+  std::unordered_map<util::String, std::vector<std::size_t>> lookupIndices_;
+  std::unordered_map<util::String, std::size_t> featuresByName_;
+  bool lookupListFits_ = true;
+};
+
+// A lookup with more subtables than SubTableCount holds is reported (when
+// the LookupList is first written) and gets no table. Lookups are assembled
+// only after a source without errors, so each has its type.
+util::CountedPointer<TableBlock> LayoutTableAssembly::lookupTable(const Lookup &lookup,
+                                                                  std::optional<LookupType> extensionType) {
+  if (lookup.subtables.size() > maximumCount) {
+    if (!extensionType) countFits(lookup.subtables.size(), "subtables in one lookup", diagnostics_, lookup.position);
+    return {};
+  }
+  auto table = util::makeCounted<TableBlock>();
+  OffsetWriter writer(table);
+  writer.writeUInt16(lookupTypeNumber(extensionType.value_or(*lookup.type)));  // LookupType
+  writer.writeUInt16(lookup.flags);                                             // LookupFlag
+  writer.writeUInt16(std::uint16_t(lookup.subtables.size()));                   // SubTableCount
+  for (const auto &subtable : lookup.subtables) {
+    if (!extensionType) {
+      writer.writeOffset(subtable);
+      continue;
+    }
+    // ExtensionSubstFormat1 or ExtensionPosFormat1
+    auto extension = util::makeCounted<TableBlock>();
+    OffsetWriter extensionWriter(extension);
+    extensionWriter.writeUInt16(1);                                // format
+    extensionWriter.writeUInt16(lookupTypeNumber(*lookup.type));  // extensionLookupType
+    extensionWriter.writeOffset32(subtable);                       // extensionOffset
+    writer.writeOffset(extension);
+  }
+  return table;
+}
+
+// More lookups than LookupCount holds are reported at the first one past it;
+// the list is left empty then, and the features get no tables.
+util::CountedPointer<TableBlock> LayoutTableAssembly::lookupList(std::optional<LookupType> extensionType) {
+  auto list = util::makeCounted<TableBlock>();
+  OffsetWriter writer(list);
+  lookupListFits_ = lookups_.size() <= maximumCount ||
+                    (!extensionType && countFits(lookups_.size(), ("lookups in " + tableName_).view(), diagnostics_,
+                                                 lookups_[maximumCount]->position));
+  if (!lookupListFits_) {
+    writer.writeUInt16(0);  // LookupCount
+    return list;
+  }
+  writer.writeUInt16(std::uint16_t(lookups_.size()));  // LookupCount
+  for (const auto &lookup : lookups_) writer.writeOffset(lookupTable(*lookup, extensionType));
+  return list;
+}
+
+void LayoutTableAssembly::reportLookupsThatDoNotFit(LookupType extensionType, OpenType::Font &font,
+                                                    OpenType::Tag tag) {
+  for (const auto &lookup : lookups_) {
+    auto table = lookupTable(*lookup, extensionType);
+    if (!table) continue;
+    auto list = util::makeCounted<TableBlock>();
+    OffsetWriter writer(list);
+    writer.writeUInt16(1);  // LookupCount
+    writer.writeOffset(table);
+    BlockGraphTable alone(&font, tag);
+    alone.addBlock(list);
+    if (!alone.fits())
+      diagnostics_.report(lookup->position) << "Offset overflow in '" << tableName_ << "' table: lookup \""
+                                             << lookup->name << "\" does not fit." << std::endl;
+  }
+}
+
+// Marks the lookups the feature names used, also when it gets no table, so
+// that a table left out after an error does not bring false reports.
+util::CountedPointer<TableBlock> LayoutTableAssembly::featureTable(Feature &feature) {
+  std::vector<std::size_t> indices;
+  for (std::size_t i = 0; i < feature.lookupNames.size(); ++i) {
+    auto found = lookupIndices_.find(feature.lookupNames[i]);
+    if (found == lookupIndices_.end()) continue;
+    indices.insert(indices.end(), found->second.begin(), found->second.end());
+    feature.lookupFound[i] = 1;
+  }
+  for (std::size_t index : indices) lookupUsed_[index] = 1;
+  if (indices.empty()) return {};
+  if (!countFits(indices.size(), "lookups in one feature", diagnostics_, feature.position)) return {};
+  if (!lookupListFits_) return {};
+
+  auto table = util::makeCounted<TableBlock>();
+  OffsetWriter writer(table);
+  writer.writeOffset({});                             // FeatureParams
+  writer.writeUInt16(std::uint16_t(indices.size()));  // LookupIndexCount
+  // LookupListIndices, all below LookupCount.
+  for (std::size_t index : indices) writer.writeUInt16(std::uint16_t(index));
+  return table;
+}
+
+// More features with lookups in this table than FeatureCount holds are
+// reported at the first one past it; the list is left empty then, and no
+// feature gets an index.
+util::CountedPointer<TableBlock> LayoutTableAssembly::featureList() {
+  // The features that have lookups in this table, by their place in the
+  // sorted features, and their tables.
+  std::vector<std::size_t> listed;
+  std::vector<util::CountedPointer<TableBlock>> tables;
+  for (std::size_t i = 0; i < features_.size(); ++i) {
+    auto table = featureTable(*features_[i]);
+    if (!table) continue;
+    listed.push_back(i);
+    tables.push_back(table);
+  }
+
+  auto list = util::makeCounted<TableBlock>();
+  OffsetWriter writer(list);
+  if (listed.size() > maximumCount) {
+    countFits(listed.size(), ("features in " + tableName_).view(), diagnostics_,
+              features_[listed[maximumCount]]->position);
+    writer.writeUInt16(0);  // FeatureCount
+    return list;
+  }
+  writer.writeUInt16(std::uint16_t(listed.size()));  // FeatureCount
+  for (std::size_t k = 0; k < listed.size(); ++k) {
+    featureIndex_[listed[k]] = int(k);
+    writer.writeTag(features_[listed[k]]->tag);  // FeatureTag
+    writer.writeOffset(tables[k]);
+  }
+  return list;
+}
+
+void LayoutTableAssembly::reportUnusedLookups() {
+  for (std::size_t i = 0; i < lookups_.size(); ++i)
+    if (!lookupUsed_[i])
+      diagnostics_.report(lookups_[i]->position) << "Unused lookup \"" << lookups_[i]->name << "\"." << std::endl;
+}
+
+int LayoutTableAssembly::featureIndexFor(const util::String &name, const PreprocessorPosition &position) {
+  auto found = featuresByName_.find(name);
+  if (found != featuresByName_.end()) {
+    featureUsed_[found->second] = 1;
+    return featureIndex_[found->second];
+  }
+  diagnostics_.report(position) << "Feature \"" << name << "\" not found." << std::endl;
+  return 0;
+}
+
+util::CountedPointer<TableBlock> LayoutTableAssembly::langSysTable(const LanguageSystem &system) {
+  std::uint16_t required = noRequiredFeature;
+  if (!system.requiredFeatureName.empty()) {
+    int index = featureIndexFor(system.requiredFeatureName, system.position);
+    if (index != -1) required = std::uint16_t(index);
+  }
+  // Each index once, at its first place, also where two names reach one
+  // feature.
+  std::vector<std::uint16_t> indices;
+  std::unordered_set<int> listed;
+  for (const util::String &name : system.featureNames) {
+    int index = featureIndexFor(name, system.position);
+    if (index == -1 || !listed.insert(index).second) continue;
+    indices.push_back(std::uint16_t(index));
+  }
+  return writeLangSys(required, indices);
+}
+
+// The default script "DFLT" must have a DefaultLangSys; it gets one without
+// features when the source gives none.
+util::CountedPointer<TableBlock> LayoutTableAssembly::scriptTable(const Script &script) {
+  util::CountedPointer<TableBlock> defaultLangSys;
+  if (script.defaultLanguageSystem)
+    defaultLangSys = langSysTable(*script.defaultLanguageSystem);
+  else if (script.tag == OpenType::Tag("DFLT"))
+    defaultLangSys = writeLangSys(noRequiredFeature, {});
+  auto table = util::makeCounted<TableBlock>();
+  OffsetWriter writer(table);
+  writer.writeOffset(defaultLangSys);  // DefaultLangSys
+  writer.writeUInt16(countField(script.languages.size(), "languages in one script"));  // LangSysCount
+  for (const Script::Language *language : languagesByTag(script)) {
+    writer.writeTag(language->tag);  // LangSysTag
+    writer.writeOffset(langSysTable(*language->system));
+  }
+  return table;
+}
+
+util::CountedPointer<TableBlock> LayoutTableAssembly::scriptList(
+    const std::vector<util::CountedPointer<Script>> &scripts) {
+  auto list = util::makeCounted<TableBlock>();
+  OffsetWriter writer(list);
+  writer.writeUInt16(countField(scripts.size(), "scripts"));  // ScriptCount
+  for (const Script *script : scriptsByTag(scripts)) {
+    writer.writeTag(script->tag);  // ScriptTag
+    writer.writeOffset(scriptTable(*script));
+  }
+  return list;
+}
+
+}  // namespace
+
+util::CountedPointer<BlockGraphTable> assembleLayoutTable(
+    const std::vector<util::CountedPointer<Script>> &scripts, const std::vector<util::CountedPointer<Feature>> &features,
+    std::vector<std::uint8_t> &featureUsed, std::vector<util::CountedPointer<Lookup>> &lookups,
+    LookupCompilation &compilation, Diagnostics &diagnostics, OpenType::Font &font, LayoutTable layoutTable) {
+  OpenType::Tag tag = layoutTable == LayoutTable::GSUB ? OpenType::Tag("GSUB") : OpenType::Tag("GPOS");
+  mergeLookupRuns(lookups);
+  LayoutTableAssembly assembly(features, featureUsed, lookups, diagnostics, tag);
+  auto lookupList = assembly.lookupList();
+  resolveContextLookups(compilation, lookups, assembly.lookupUsed(), layoutTable, diagnostics);
+  auto featureList = assembly.featureList();
+  assembly.reportUnusedLookups();
+  auto scriptList = assembly.scriptList(scripts);
+  // A table without lookups is not written, after the same reports as any
+  // other: shaping engines treat a font with an empty GPOS as one that
+  // positions its marks itself and leave their fallback placement off.
+  if (lookups.empty()) return {};
+
+  auto tableOf = [&](util::CountedPointer<TableBlock> lookups) {
+    auto header = util::makeCounted<TableBlock>();
+    OffsetWriter writer(header);
+    writer.writeUInt32(0x00010000);  // Version
+    writer.writeOffset(scriptList);
+    writer.writeOffset(featureList);
+    writer.writeOffset(lookups);  // LookupList
+    auto table = util::makeCounted<BlockGraphTable>(&font, tag);
+    table->addBlock(header);
+    return table;
+  };
+  auto table = tableOf(lookupList);
+  if (table->fits()) return table;
+  // Where offsets do not reach, every lookup becomes an extension lookup,
+  // whose subtables, behind 32-bit offsets, may lie anywhere in the table.
+  LookupType extensionType = extensionLookupType(layoutTable);
+  auto extended = tableOf(assembly.lookupList(extensionType));
+  if (!extended->fits()) assembly.reportLookupsThatDoNotFit(extensionType, font, tag);
+  return extended;
+}
+
+void reportLookupsNotFound(Feature &feature, Diagnostics &diagnostics) {
+  for (std::size_t i = 0; i < feature.lookupNames.size(); ++i)
+    if (!feature.lookupFound[i])
+      diagnostics.report(feature.position) << "Lookup \"" << feature.lookupNames[i] << "\" not found." << std::endl;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "definitions/Lookup.h"
+#include "definitions/LookupCompilation.h"
+
+// Reads a context rule and its nested lookup references up to and including
+// the closing "}" (the word "context" is already consumed):
+//   context [ "(" backtrack lists ")" ] input lists [ "(" lookahead lists ")" ] ;
+//   sub|pos <index in the input> <lookup name> ; ... }
+// The first reference puts the lookup in GSUB ("sub") or GPOS ("pos"). The
+// lookup gets one Format 3 context subtable (chaining context when it has
+// backtrack or lookahead lists), whose lookup records are written when its
+// table is assembled.
+void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups, Lookup &lookup,
+                      LookupCompilation &compilation);

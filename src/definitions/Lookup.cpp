@@ -1,0 +1,93 @@
+#include "definitions/Lookup.h"
+
+#include <ostream>
+
+#include "definitions/ContextBody.h"
+#include "definitions/MarkAttachmentBody.h"
+#include "definitions/PositioningBody.h"
+#include "definitions/SubstitutionBody.h"
+#include "glyphsets/GroupTable.h"
+#include "source/ParserPrimitives.h"
+
+namespace {
+
+void parseFlagStatement(Preprocessor &preprocessor, GroupTable &groups, Lookup &lookup) {
+  util::String word = preprocessor.next();
+  if (word == "base") {
+    if (lookup.flags & IgnoreBaseGlyphs)
+      preprocessor.report(preprocessor.position()) << "\"ignore base\" has already been specified." << std::endl;
+    else
+      lookup.flags |= IgnoreBaseGlyphs;
+  } else if (word == "ligature") {
+    if (lookup.flags & IgnoreLigatures)
+      preprocessor.report(preprocessor.position()) << "\"ignore ligature\" has already been specified." << std::endl;
+    else
+      lookup.flags |= IgnoreLigatures;
+  } else if (word == "mark") {
+    if (lookup.flags & IgnoreMarks) {
+      preprocessor.report(preprocessor.position()) << "\"ignore mark\" has already been specified." << std::endl;
+    } else if (lookup.flags & MarkAttachmentTypeMask) {
+      preprocessor.report(preprocessor.position())
+          << "\"ignore mark except <group>\" has already been specified." << std::endl;
+    } else if (preprocessor.peek(0) == "except") {
+      preprocessor.skip(1);
+      if (expectSymbol(preprocessor, "@")) {
+        util::String name = preprocessor.next();
+        lookup.flags |= std::uint16_t(groups.markGroupIndex(name, preprocessor.position(), preprocessor.diagnostics()) << 8);
+      }
+    } else {
+      lookup.flags |= IgnoreMarks;
+    }
+  } else {
+    preprocessor.report(preprocessor.position())
+        << "\"base\", \"ligature\" or \"mark\" expected after \"ignore\" instead of \"" << word << "\"." << std::endl;
+  }
+  expectSymbol(preprocessor, ";");
+}
+
+}  // namespace
+
+util::CountedPointer<Lookup> parseLookup(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups,
+                                         LookupCompilation &compilation) {
+  auto lookup = util::makeCounted<Lookup>();
+  lookup->position = preprocessor.position();
+  preprocessor.skip(1);
+  lookup->name = expectIdentifier(preprocessor);
+  if (!expectSymbol(preprocessor, "{")) return lookup;
+
+  util::String word = preprocessor.next();
+  while (word == "ignore") {
+    parseFlagStatement(preprocessor, groups, *lookup);
+    word = preprocessor.next();
+  }
+
+  if (word == "sub") {
+    parseSubstitutionBody(preprocessor, font, groups, *lookup);
+  } else if (word == "pos") {
+    parsePositioningBody(preprocessor, font, groups, *lookup);
+  } else if (word == "context") {
+    parseContextBody(preprocessor, font, groups, *lookup, compilation);
+  } else if (word == "mark" || word == "base") {
+    parseMarkAttachmentBody(preprocessor, font, groups, *lookup, compilation, word);
+  } else {
+    preprocessor.report(lookup->position) << "\"sub\" or \"pos\" expected instead of \"" << word << "\"."
+                                          << std::endl;
+  }
+  return lookup;
+}
+
+void requireLookupType(Diagnostics &diagnostics, const PreprocessorPosition &position, Lookup &lookup,
+                       LookupType type) {
+  if (!lookup.type) {
+    lookup.type = type;
+    return;
+  }
+  if (lookup.type == type) return;
+  diagnostics.report(position) << "Lookup types may not be mixed within lookup." << std::endl;
+  throw position;
+}
+
+void skipToClosingBrace(Preprocessor &preprocessor) {
+  while (!preprocessor.atEnd())
+    if (preprocessor.next() == "}") return;
+}

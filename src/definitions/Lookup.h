@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "opentype/LookupType.h"
+#include "serializer/TableBlock.h"
+#include "source/Preprocessor.h"
+#include "util/CountedPointer.h"
+#include "util/String.h"
+
+namespace OpenType {
+class Font;
+}
+class GroupTable;
+struct LookupCompilation;
+
+// LookupFlag bits.
+enum : std::uint16_t {
+  IgnoreBaseGlyphs = 0x0002,
+  IgnoreLigatures = 0x0004,
+  IgnoreMarks = 0x0008,
+  MarkAttachmentTypeMask = 0xFF00,
+};
+
+// A named lookup: its table, its lookup type, the LookupFlag word and the
+// subtables in LookupTable order. The body's first word fixes the table, a
+// context body's first reference; the first rule fixes the type. A body
+// that gives neither has been reported.
+class Lookup {
+ public:
+  virtual ~Lookup() = default;
+
+  PreprocessorPosition position;
+  util::String name;
+  std::optional<LayoutTable> table;
+  std::optional<LookupType> type;
+  std::uint16_t flags = 0;
+  std::vector<util::CountedPointer<TableBlock>> subtables;
+};
+
+// No lookup format matches a lookup body.
+class UnknownLookupException {};
+
+// "lookup name { ignore ... ; <body> }", the keyword still unread. The body
+// is one of substitution rules ("sub"), positioning rules ("pos"), mark
+// attachment lines ("mark", "base") or a context rule ("context").
+// Context rules register their subtables with the compilation, which
+// completes them once all lookups are known.
+util::CountedPointer<Lookup> parseLookup(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups,
+                                         LookupCompilation &compilation);
+
+// Fixes the lookup type on the first rule; a rule of another type is reported
+// and the position thrown so that the rest of the lookup body is abandoned.
+void requireLookupType(Diagnostics &diagnostics, const PreprocessorPosition &position, Lookup &lookup,
+                       LookupType type);
+
+// Consumes tokens up to and including the next "}" or to the end of input.
+void skipToClosingBrace(Preprocessor &preprocessor);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "opentype/Coverage.h"
+#include "serializer/TableBlock.h"
+#include "util/CountedPointer.h"
+
+// A glyph and the glyphs that may replace it, in the order offered.
+struct GlyphAlternates {
+  std::uint16_t glyph;
+  std::span<const std::uint16_t> alternates;
+};
+
+// AlternateSubstFormat1 with one AlternateSet table for each glyph, given in
+// coverage order.
+util::CountedPointer<TableBlock> writeAlternateSubst(std::span<const GlyphAlternates> alternateSets);
+
+// The bytes of writeAlternateSubst's subtable with its Coverage, at most:
+// alternateSubstHeaderSize, and for each glyph the alternateSetSize of its
+// alternates, with its AlternateSet, the offset to it and its Coverage
+// entry.
+inline constexpr std::size_t alternateSubstHeaderSize = 6 + coverageHeaderSize;
+std::size_t alternateSetSize(const GlyphAlternates &set);

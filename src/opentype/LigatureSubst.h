@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "opentype/Coverage.h"
+#include "serializer/TableBlock.h"
+#include "util/CountedPointer.h"
+
+// A ligature glyph and the glyphs it replaces: the first, which the Coverage
+// lists, and the others in order.
+struct Ligature {
+  std::uint16_t firstGlyph;
+  std::span<const std::uint16_t> remainingComponents;
+  std::uint16_t ligatureGlyph;
+};
+
+// LigatureSubstFormat1 for ligatures sorted by first glyph: one LigatureSet
+// for each first glyph, holding its ligatures in the order given.
+util::CountedPointer<TableBlock> writeLigatureSubst(std::span<const Ligature> ligatures);
+
+// The bytes of writeLigatureSubst's subtable with its Coverage, at most:
+// ligatureSubstHeaderSize, and for each first glyph the ligatureSetSize of
+// its ligatures (all those of the first glyph), with its LigatureSet, the
+// offset to it, its Coverage entry and its Ligatures.
+inline constexpr std::size_t ligatureSubstHeaderSize = 6 + coverageHeaderSize;
+std::size_t ligatureSetSize(std::span<const Ligature> ligatures);

@@ -1,0 +1,17 @@
+#include "opentype/MarkBasePos.h"
+
+#include "opentype/Coverage.h"
+#include "serializer/OffsetWriter.h"
+
+util::CountedPointer<TableBlock> writeMarkBasePos(std::span<const MarkAttachment> marks,
+                                                  std::span<const BaseAttachment> bases, std::uint16_t classCount) {
+  auto subtable = util::makeCounted<TableBlock>();
+  OffsetWriter writer(subtable);
+  writer.writeUInt16(1);                                           // PosFormat
+  writer.writeOffset(writeCoverage(marks, &MarkAttachment::glyph));  // MarkCoverage
+  writer.writeOffset(writeCoverage(bases, &BaseAttachment::glyph));  // BaseCoverage
+  writer.writeUInt16(classCount);                                  // ClassCount
+  writer.writeOffset(writeMarkArray(marks));
+  writer.writeOffset(writeBaseArray(bases, classCount));
+  return subtable;
+}

@@ -1,0 +1,54 @@
+#include "opentype/MarkLigPos.h"
+
+#include "opentype/Coverage.h"
+#include "serializer/CountField.h"
+#include "serializer/OffsetWriter.h"
+
+namespace {
+
+// LigatureAttach: a ComponentRecord of classCount anchors per component.
+util::CountedPointer<TableBlock> writeLigatureAttach(const LigatureAttachment &ligature, std::uint16_t classCount) {
+  auto attach = util::makeCounted<TableBlock>();
+  OffsetWriter writer(attach);
+  writer.writeUInt16(countField(ligature.components.size(), "components in one ligature"));  // ComponentCount
+  for (const auto &anchors : ligature.components)
+    for (std::uint16_t markClass = 0; markClass < classCount; ++markClass)
+      writer.writeOffset(anchors[markClass]);  // LigatureAnchor
+  return attach;
+}
+
+}  // namespace
+
+util::CountedPointer<TableBlock> writeMarkLigPos(std::span<const MarkAttachment> marks,
+                                                 std::span<const LigatureAttachment> ligatures,
+                                                 std::uint16_t classCount) {
+  auto subtable = util::makeCounted<TableBlock>();
+  OffsetWriter writer(subtable);
+  writer.writeUInt16(1);                                                   // PosFormat
+  writer.writeOffset(writeCoverage(marks, &MarkAttachment::glyph));          // MarkCoverage
+  writer.writeOffset(writeCoverage(ligatures, &LigatureAttachment::glyph));  // LigatureCoverage
+  writer.writeUInt16(classCount);                                          // ClassCount
+  writer.writeOffset(writeMarkArray(marks));
+
+  auto ligatureArray = util::makeCounted<TableBlock>();
+  OffsetWriter arrayWriter(ligatureArray);
+  arrayWriter.writeUInt16(countField(ligatures.size(), "ligatures in one mark attachment"));  // LigatureCount
+  for (const LigatureAttachment &ligature : ligatures)
+    arrayWriter.writeOffset(writeLigatureAttach(ligature, classCount));  // LigatureAttach
+  writer.writeOffset(ligatureArray);
+  return subtable;
+}
+
+std::size_t ligatureAttachSize(const LigatureAttachment &ligature, DistinctAnchors &distinct) {
+  // The Coverage entry, the LigatureAttach offset and its ComponentCount.
+  std::size_t size = coverageEntrySize + 2 + 2;
+  for (const auto &anchors : ligature.components)
+    for (const util::CountedPointer<TableBlock> &anchor : anchors) size += 2 + distinct.add(*anchor);  // LigatureAnchor
+  return size;
+}
+
+std::size_t classAnchorsSize(const LigatureAttachment &ligature, std::uint16_t markClass) {
+  std::size_t size = 0;
+  for (const auto &anchors : ligature.components) size += 2 + anchors[markClass]->size();
+  return size;
+}
