@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "glyphsets/GroupTable.h"
+#include "opentype/ClassDef.h"
 #include "serializer/BlockGraphTable.h"
+#include "sfnt/Block.h"
 
 namespace OpenType {
 class Font;
@@ -17,3 +20,17 @@ class Font;
 // a GDEF without classes tells shaping engines nothing.
 util::CountedPointer<BlockGraphTable> assembleGdefTable(const std::vector<std::uint16_t> &glyphClasses,
                                                         const GroupTable &groups, OpenType::Font &font);
+
+// GDEF as read, of version 1.0, 1.2 or 1.3.
+struct DecodedGdef {
+  std::vector<GlyphClass> glyphClasses;       // GlyphClassDef: 1 base, 2 ligature, 3 mark, 4 component
+  std::vector<GlyphClass> markAttachClasses;  // MarkAttachClassDef
+  std::vector<std::vector<std::uint16_t>> markGlyphSets;  // MarkGlyphSetsDef, each set's Coverage
+  bool hasAttachList = false;                 // AttachList not NULL
+  bool hasLigatureCarets = false;             // LigCaretList not NULL
+  bool hasItemVariationStore = false;         // version 1.3: ItemVarStore not NULL
+};
+
+// Reads GDEF; a structure that cannot be read throws OpenType::Exception,
+// as readLayoutTable does.
+DecodedGdef readGdefTable(util::CountedPointer<OpenType::Block> table);

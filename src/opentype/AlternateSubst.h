@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "opentype/Coverage.h"
 #include "serializer/TableBlock.h"
+#include "sfnt/Block.h"
 #include "util/CountedPointer.h"
 
 // A glyph and the glyphs that may replace it, in the order offered.
@@ -24,3 +26,13 @@ util::CountedPointer<TableBlock> writeAlternateSubst(std::span<const GlyphAltern
 // entry.
 inline constexpr std::size_t alternateSubstHeaderSize = 6 + coverageHeaderSize;
 std::size_t alternateSetSize(const GlyphAlternates &set);
+
+// A glyph and its alternates, as read.
+struct DecodedAlternateSet {
+  std::uint16_t glyph;
+  std::vector<std::uint16_t> alternates;
+};
+
+// The alternate sets of an AlternateSubstFormat1 subtable, in Coverage
+// order.
+std::vector<DecodedAlternateSet> readAlternateSubst(OpenType::BlockReader subtable);

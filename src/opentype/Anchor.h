@@ -6,6 +6,7 @@
 
 #include "serializer/OffsetWriter.h"
 #include "serializer/TableBlock.h"
+#include "sfnt/Block.h"
 #include "util/CountedPointer.h"
 
 // AnchorFormat1: a point given by its coordinates.
@@ -27,3 +28,15 @@ class DistinctAnchors {
  private:
   std::unordered_set<std::uint64_t> seen_;
 };
+
+// An Anchor table as read.
+struct DecodedAnchor {
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  std::uint16_t format = 1;       // 1, 2 or 3
+  std::uint16_t anchorPoint = 0;  // Format 2: the contour point
+  bool hasDevice = false;         // Format 3 with a device table that is not NULL
+};
+
+// The Anchor table the reader stands at.
+DecodedAnchor readAnchor(OpenType::BlockReader anchor);

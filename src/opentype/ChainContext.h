@@ -12,3 +12,6 @@
 ContextSubtable writeChainContextFormat3(std::span<const std::vector<std::uint16_t>> backtrack,
                                          std::span<const std::vector<std::uint16_t>> input,
                                          std::span<const std::vector<std::uint16_t>> lookahead);
+
+// A ChainContextSubst or ChainContextPos subtable of Format 1, 2 or 3.
+DecodedContext readChainContext(OpenType::BlockReader subtable);

@@ -4,8 +4,10 @@
 #include <span>
 #include <vector>
 
+#include "opentype/ClassDef.h"
 #include "serializer/OffsetWriter.h"
 #include "serializer/TableBlock.h"
+#include "sfnt/Block.h"
 #include "util/CountedPointer.h"
 
 // Applies the lookup at LookupListIndex at the glyph at SequenceIndex of the
@@ -30,3 +32,36 @@ ContextSubtable writeContextFormat3(std::span<const std::vector<std::uint16_t>> 
 
 // Completes the subtable with its records, in the given order.
 void writeSequenceLookupRecords(ContextSubtable &subtable, std::span<const SequenceLookupRecord> records);
+
+// A context or chaining context subtable as read, of any format.
+// Backtrack sequences are kept as stored: the glyph just before the input
+// comes first.
+struct DecodedContext {
+  std::uint16_t format = 3;
+  // Formats 1 and 2: the glyphs a rule may start at.
+  std::vector<std::uint16_t> coverage;
+  // Format 2: the classes of the backtrack, input and lookahead glyphs (a
+  // context subtable has the input classes only).
+  std::vector<GlyphClass> backtrackClasses;
+  std::vector<GlyphClass> inputClasses;
+  std::vector<GlyphClass> lookaheadClasses;
+  // Formats 1 and 2: the rules in the order they are tried, by rule set (in
+  // Coverage order for Format 1, class order for Format 2), then in the
+  // order of the set. Their sequences hold glyphs (Format 1) or classes
+  // (Format 2); the input begins with the glyph or class of its rule set.
+  struct Rule {
+    std::vector<std::uint16_t> backtrack;
+    std::vector<std::uint16_t> input;
+    std::vector<std::uint16_t> lookahead;
+    std::vector<SequenceLookupRecord> records;
+  };
+  std::vector<Rule> rules;
+  // Format 3: one Coverage per position, and the lookups applied.
+  std::vector<std::vector<std::uint16_t>> backtrackCoverages;
+  std::vector<std::vector<std::uint16_t>> inputCoverages;
+  std::vector<std::vector<std::uint16_t>> lookaheadCoverages;
+  std::vector<SequenceLookupRecord> records;
+};
+
+// A ContextSubst or ContextPos subtable of Format 1, 2 or 3.
+DecodedContext readContext(OpenType::BlockReader subtable);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "serializer/TableBlock.h"
+#include "sfnt/Block.h"
 #include "util/CountedPointer.h"
 
 // A Coverage table of the glyphs in the given order, which the caller has
@@ -32,3 +33,8 @@ util::CountedPointer<TableBlock> writeCoverage(const Records &records, GlyphOf &
 // when it takes no more.
 inline constexpr std::size_t coverageHeaderSize = 4;  // CoverageFormat, GlyphCount
 inline constexpr std::size_t coverageEntrySize = 2;
+
+// The glyphs of the Coverage table the reader stands at, in Coverage Index
+// order, as the table lists them (Format 1) or as its ranges give them
+// (Format 2).
+std::vector<std::uint16_t> readCoverage(OpenType::BlockReader coverage);

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "opentype/Coverage.h"
 #include "serializer/TableBlock.h"
+#include "sfnt/Block.h"
 #include "util/CountedPointer.h"
 
 // A ligature glyph and the glyphs it replaces: the first, which the Coverage
@@ -26,3 +28,13 @@ util::CountedPointer<TableBlock> writeLigatureSubst(std::span<const Ligature> li
 // offset to it, its Coverage entry and its Ligatures.
 inline constexpr std::size_t ligatureSubstHeaderSize = 6 + coverageHeaderSize;
 std::size_t ligatureSetSize(std::span<const Ligature> ligatures);
+
+// A ligature as read: all its components, the first included.
+struct DecodedLigature {
+  std::vector<std::uint16_t> components;
+  std::uint16_t ligatureGlyph;
+};
+
+// The ligatures of a LigatureSubstFormat1 subtable in the order they are
+// tried: by LigatureSet in Coverage order, then in the order of the set.
+std::vector<DecodedLigature> readLigatureSubst(OpenType::BlockReader subtable);

@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "opentype/Anchor.h"
 #include "opentype/Coverage.h"
 #include "serializer/TableBlock.h"
+#include "sfnt/Block.h"
 #include "util/CountedPointer.h"
 
 // A mark glyph with its mark class and its Anchor table.
@@ -47,3 +49,26 @@ std::size_t markRecordSize(const MarkAttachment &mark);
 // entry, its BaseRecord and those of its anchors whose bytes are not in
 // `distinct` yet, which it adds.
 std::size_t baseRecordSize(std::span<const util::CountedPointer<TableBlock>> anchors, DistinctAnchors &distinct);
+
+// A mark of a MarkArray as read; a NULL anchor offset is no anchor.
+struct DecodedMark {
+  std::uint16_t glyph;
+  std::uint16_t markClass;
+  std::optional<DecodedAnchor> anchor;
+};
+
+// A base glyph, or a mark that takes marks, as read: one anchor per mark
+// class, none where the offset is NULL.
+struct DecodedBase {
+  std::uint16_t glyph;
+  std::vector<std::optional<DecodedAnchor>> anchors;
+};
+
+// A MarkBasePos or MarkMarkPos subtable as read: the marks (Mark1 of
+// MarkMarkPos) and the glyphs they attach to (bases, or Mark2), each in
+// Coverage order.
+struct DecodedMarkAttachment {
+  std::uint16_t classCount;
+  std::vector<DecodedMark> marks;
+  std::vector<DecodedBase> bases;
+};

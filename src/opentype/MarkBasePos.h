@@ -9,3 +9,5 @@
 // duplicates; every base has an anchor for each of the classCount classes.
 util::CountedPointer<TableBlock> writeMarkBasePos(std::span<const MarkAttachment> marks,
                                                   std::span<const BaseAttachment> bases, std::uint16_t classCount);
+
+DecodedMarkAttachment readMarkBasePos(OpenType::BlockReader subtable);

@@ -30,3 +30,20 @@ std::size_t ligatureAttachSize(const LigatureAttachment &ligature, DistinctAncho
 // component, with their offsets, every anchor counted: at most what the
 // class adds to its LigatureAttach, or, for one component, to a BaseRecord.
 std::size_t classAnchorsSize(const LigatureAttachment &ligature, std::uint16_t markClass);
+
+// A ligature as read: for each component, one anchor per mark class, none
+// where the offset is NULL.
+struct DecodedLigatureAnchors {
+  std::uint16_t glyph;
+  std::vector<std::vector<std::optional<DecodedAnchor>>> components;
+};
+
+// A MarkLigPosFormat1 subtable as read: marks and ligatures in Coverage
+// order.
+struct DecodedMarkLigPos {
+  std::uint16_t classCount;
+  std::vector<DecodedMark> marks;
+  std::vector<DecodedLigatureAnchors> ligatures;
+};
+
+DecodedMarkLigPos readMarkLigPos(OpenType::BlockReader subtable);

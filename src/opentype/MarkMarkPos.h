@@ -11,3 +11,5 @@
 util::CountedPointer<TableBlock> writeMarkMarkPos(std::span<const MarkAttachment> marks,
                                                   std::span<const BaseAttachment> baseMarks,
                                                   std::uint16_t classCount);
+
+DecodedMarkAttachment readMarkMarkPos(OpenType::BlockReader subtable);

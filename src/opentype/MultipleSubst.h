@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "opentype/Coverage.h"
 #include "serializer/TableBlock.h"
+#include "sfnt/Block.h"
 #include "util/CountedPointer.h"
 
 // A glyph and the glyphs that replace it, in order.
@@ -23,3 +25,12 @@ util::CountedPointer<TableBlock> writeMultipleSubst(std::span<const GlyphSequenc
 // sequence, with its Sequence, the offset to it and its Coverage entry.
 inline constexpr std::size_t multipleSubstHeaderSize = 6 + coverageHeaderSize;
 std::size_t sequenceSize(const GlyphSequence &sequence);
+
+// A glyph and the sequence that replaces it, as read.
+struct DecodedSequence {
+  std::uint16_t glyph;
+  std::vector<std::uint16_t> substitutes;
+};
+
+// The sequences of a MultipleSubstFormat1 subtable, in Coverage order.
+std::vector<DecodedSequence> readMultipleSubst(OpenType::BlockReader subtable);

@@ -3,10 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <variant>
+#include <vector>
 
+#include "opentype/ClassDef.h"
 #include "opentype/Coverage.h"
 #include "opentype/ValueRecord.h"
 #include "serializer/TableBlock.h"
+#include "sfnt/Block.h"
 #include "util/CountedPointer.h"
 
 // The adjustment of one glyph pair: value1 for the first glyph, value2 for
@@ -29,3 +33,28 @@ util::CountedPointer<TableBlock> writePairPosFormat1(std::span<const PairAdjustm
 // pairs, with its PairSet, the offset to it and its Coverage entry.
 inline constexpr std::size_t pairPosFormat1HeaderSize = 10 + coverageHeaderSize;
 std::size_t pairSetSize(std::size_t pairCount, std::uint16_t valueFormat1, std::uint16_t valueFormat2);
+
+// A PairPosFormat1 subtable as read: the pairs by PairSet in Coverage order,
+// then in the order of the set.
+struct DecodedPairPosFormat1 {
+  std::uint16_t valueFormat1;
+  std::uint16_t valueFormat2;
+  std::vector<PairAdjustment> pairs;
+};
+
+// A PairPosFormat2 subtable as read. The values of the pair of classes
+// (c1, c2) are at c1 * class2Count + c2; when both value formats are 0 the
+// records hold nothing, and the value vectors are left empty.
+struct DecodedPairPosFormat2 {
+  std::uint16_t valueFormat1;
+  std::uint16_t valueFormat2;
+  std::vector<std::uint16_t> coverage;
+  std::vector<GlyphClass> classDef1;
+  std::vector<GlyphClass> classDef2;
+  std::uint16_t class1Count;
+  std::uint16_t class2Count;
+  std::vector<ValueRecord> values1;
+  std::vector<ValueRecord> values2;
+};
+
+std::variant<DecodedPairPosFormat1, DecodedPairPosFormat2> readPairPos(OpenType::BlockReader subtable);

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "opentype/Coverage.h"
 #include "serializer/TableBlock.h"
+#include "sfnt/Block.h"
 #include "util/CountedPointer.h"
 
 // A glyph and the glyph that replaces it.
@@ -27,3 +29,7 @@ util::CountedPointer<TableBlock> writeSingleSubstFormat2(std::span<const GlyphSu
 // singleSubstFormat2GlyphSize, its Substitute and its Coverage entry.
 inline constexpr std::size_t singleSubstFormat2HeaderSize = 6 + coverageHeaderSize;
 inline constexpr std::size_t singleSubstFormat2GlyphSize = 2 + coverageEntrySize;
+
+// The substitutions of a SingleSubst subtable of Format 1 or 2, in
+// Coverage order.
+std::vector<GlyphSubstitute> readSingleSubst(OpenType::BlockReader subtable);

@@ -4,8 +4,9 @@
 #include <cstdint>
 
 namespace OpenType {
+class BlockReader;
 class BlockWriter;
-}
+}  // namespace OpenType
 
 // A positioning value: the fields given and the ValueFormat bits naming them.
 struct ValueRecord {
@@ -28,3 +29,9 @@ std::size_t valueRecordSize(std::uint16_t valueFormat);
 // numbers; the format takes no part.
 bool operator<(const ValueRecord &a, const ValueRecord &b);
 bool operator>(const ValueRecord &a, const ValueRecord &b);
+
+// Reads the fields whose bits are set in valueFormat, in format order, and
+// skips the device table offsets (bits 0x10 to 0x80). The record's format is
+// valueFormat's four value bits, with the bits of the device offsets that
+// are not NULL: a device table the record refers to.
+ValueRecord readValueRecord(OpenType::BlockReader &reader, std::uint16_t valueFormat);

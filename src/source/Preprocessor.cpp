@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <system_error>
 
