@@ -15,7 +15,7 @@ namespace {
 // depend on each other.
 const std::vector<std::string> stages = {
     "util",      "diagnostics", "sfnt",        "font",     "serializer", "opentype",
-    "source",    "glyphsets",   "definitions", "assembly", "driver",
+    "source",    "glyphsets",   "definitions", "assembly", "import",     "driver",
 };
 
 std::size_t rankOf(const std::string &folder) {

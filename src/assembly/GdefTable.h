@@ -23,8 +23,8 @@ util::CountedPointer<BlockGraphTable> assembleGdefTable(const std::vector<std::u
 
 // GDEF as read, of version 1.0, 1.2 or 1.3.
 struct DecodedGdef {
-  std::vector<GlyphClass> glyphClasses;       // GlyphClassDef: 1 base, 2 ligature, 3 mark, 4 component
-  std::vector<GlyphClass> markAttachClasses;  // MarkAttachClassDef
+  std::vector<ClassedGlyph> glyphClasses;       // GlyphClassDef: 1 base, 2 ligature, 3 mark, 4 component
+  std::vector<ClassedGlyph> markAttachClasses;  // MarkAttachClassDef
   std::vector<std::vector<std::uint16_t>> markGlyphSets;  // MarkGlyphSetsDef, each set's Coverage
   bool hasAttachList = false;                 // AttachList not NULL
   bool hasLigatureCarets = false;             // LigCaretList not NULL

@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "definitions/LookupCompilation.h"
 #include "definitions/Script.h"
 #include "driver/CompilerFont.h"
+#include "driver/Importer.h"
 #include "driver/Version.h"
 #include "font/Glyph.h"
 #include "glyphsets/GlyphClasses.h"
@@ -31,7 +33,9 @@ namespace {
 void printUsage() {
   std::cout << "Ligrex: OpenType Layout Compiler by Hallwick\n"
                "   Ligrex <filename.ot>\n"
-               "  where <filename.ot> is the name of the input file."
+               "  where <filename.ot> is the name of the input file.\n"
+               "   Ligrex --import <font> [<filename.ot>]\n"
+               "  writes the layout of <font> as a source, to <filename.ot> or to standard output."
             << std::endl;
 }
 
@@ -168,6 +172,8 @@ void Compilation::printSummary() {
 }  // namespace
 
 int runCompiler(int argumentCount, const char *const *arguments) {
+  if ((argumentCount == 3 || argumentCount == 4) && std::string_view(arguments[1]) == "--import")
+    return runImport(arguments[2], argumentCount == 4 ? std::optional<std::string>(arguments[3]) : std::nullopt);
   if (argumentCount != 2) {
     printUsage();
     return -1;

@@ -13,7 +13,7 @@
 util::CountedPointer<TableBlock> writeClassDef(std::span<const std::uint16_t> classes);
 
 // A glyph and the class a ClassDef gives it.
-struct GlyphClass {
+struct ClassedGlyph {
   std::uint16_t glyph;
   std::uint16_t glyphClass;
 };
@@ -21,4 +21,4 @@ struct GlyphClass {
 // The glyphs the ClassDef table the reader stands at gives a class other
 // than 0, in ascending glyph order, each once: where ranges overlap, the
 // first that names a glyph gives its class.
-std::vector<GlyphClass> readClassDef(OpenType::BlockReader classDef);
+std::vector<ClassedGlyph> readClassDef(OpenType::BlockReader classDef);

@@ -42,9 +42,9 @@ struct DecodedContext {
   std::vector<std::uint16_t> coverage;
   // Format 2: the classes of the backtrack, input and lookahead glyphs (a
   // context subtable has the input classes only).
-  std::vector<GlyphClass> backtrackClasses;
-  std::vector<GlyphClass> inputClasses;
-  std::vector<GlyphClass> lookaheadClasses;
+  std::vector<ClassedGlyph> backtrackClasses;
+  std::vector<ClassedGlyph> inputClasses;
+  std::vector<ClassedGlyph> lookaheadClasses;
   // Formats 1 and 2: the rules in the order they are tried, by rule set (in
   // Coverage order for Format 1, class order for Format 2), then in the
   // order of the set. Their sequences hold glyphs (Format 1) or classes

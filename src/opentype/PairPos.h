@@ -49,8 +49,8 @@ struct DecodedPairPosFormat2 {
   std::uint16_t valueFormat1;
   std::uint16_t valueFormat2;
   std::vector<std::uint16_t> coverage;
-  std::vector<GlyphClass> classDef1;
-  std::vector<GlyphClass> classDef2;
+  std::vector<ClassedGlyph> classDef1;
+  std::vector<ClassedGlyph> classDef2;
   std::uint16_t class1Count;
   std::uint16_t class2Count;
   std::vector<ValueRecord> values1;

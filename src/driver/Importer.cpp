@@ -1,0 +1,98 @@
+#include "driver/Importer.h"
+
+#include <filesystem>
+#include <iostream>
+#include <new>
+#include <system_error>
+
+#include "driver/CompilerFont.h"
+#include "import/LayoutSource.h"
+#include "sfnt/AtomicFile.h"
+#include "sfnt/Exception.h"
+#include "util/OneLine.h"
+#include "util/OverflowException.h"
+
+namespace {
+
+// The font the source writes: beside the font read, with "-ligrex" before
+// its extension, so that compiling the source leaves the font as it is.
+std::string outputNameFor(const std::string &fontName) {
+  std::filesystem::path path(fontName);
+  std::filesystem::path output = path;
+  output.replace_filename(path.stem().string() + "-ligrex" + path.extension().string());
+  return output.string();
+}
+
+// A directive holds its value between double quotes, with no escapes; a
+// backslash continues it on the next line.
+bool fitsDirective(const std::string &value) {
+  return value.find_first_of("\"\\\n\r") == std::string::npos;
+}
+
+bool sameFile(const std::string &a, const std::string &b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+void printError(const std::string &message) {
+  util::OneLineStream line(std::cerr);
+  line << "Error: " << message << std::endl;
+}
+
+}  // namespace
+
+int runImport(const std::string &fontName, const std::optional<std::string> &sourceName) {
+  try {
+    if (!fitsDirective(fontName)) {
+      printError("The font name \"" + fontName +
+                 "\" holds a double quote, a backslash or a line break, which a directive cannot hold.");
+      return -1;
+    }
+    if (sourceName && sameFile(fontName, *sourceName)) {
+      printError("The source \"" + *sourceName + "\" would overwrite the font.");
+      return -1;
+    }
+    CompilerFont font;
+    font.readFile(util::String(fontName));
+    ImportedLayout layout;
+    layout.inputName = fontName;
+    layout.outputName = outputNameFor(fontName);
+    std::uint16_t glyphCount = font.glyphCount();
+    auto post = font.postTable(true);
+    layout.glyphNames.reserve(glyphCount);
+    for (std::uint16_t glyph = 0; glyph < glyphCount; ++glyph)
+      layout.glyphNames.emplace_back(post->nameView(glyph));
+    {
+      OpenType::FontContextGuard context(font);
+      if (auto table = font.getTable("GSUB", false)) layout.gsub = readLayoutTable(table->data(), LayoutTable::GSUB);
+      if (auto table = font.getTable("GPOS", false)) layout.gpos = readLayoutTable(table->data(), LayoutTable::GPOS);
+      if (auto table = font.getTable("GDEF", false)) layout.gdef = readGdefTable(table->data());
+    }
+
+    LeftOut leftOut;
+    std::string source = writeLayoutSource(layout, leftOut);
+    if (sourceName) {
+      OpenType::AtomicFile file{util::String(*sourceName)};
+      file.stream().write(source.data(), std::streamsize(source.size()));
+      file.commit();
+    } else {
+      std::cout << source << std::flush;
+    }
+    for (const auto &[kind, count] : leftOut) {
+      util::OneLineStream line(std::cerr);
+      line << "Warning: Font \"" << fontName << "\": left out " << kind << ": " << count
+           << "; comments in the source say where." << std::endl;
+    }
+    return 0;
+  } catch (const OpenType::Exception &exception) {
+    util::OneLineStream line(std::cerr);
+    line << "Error: " << exception << std::endl;
+  } catch (const util::overflow_exception &) {
+    printError("A value does not fit its field in the font.");
+  } catch (const std::bad_alloc &) {
+    printError("Out of memory.");
+  } catch (const std::exception &exception) {
+    printError(exception.what());
+  }
+  return -1;
+}

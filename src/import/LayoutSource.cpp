@@ -1,0 +1,1075 @@
+#include "import/LayoutSource.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+using GlyphId = std::uint16_t;
+using GlyphSet = std::vector<GlyphId>;  // sorted, without repeats
+
+// Words the parser reads as part of a rule's syntax: a glyph of such a name
+// could be taken for the word.
+const std::unordered_set<std::string> keywords = {
+    "sub",    "pos",     "context", "mark",     "base",     "ligature", "component", "ignore",
+    "except", "lookup",  "group",   "feature",  "script",   "language", "required",
+};
+
+bool isWordCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+}
+
+// A tag as the source writes it: without its padding, when what is left is
+// one word.
+std::string fullText(OpenType::Tag tag) { return std::string(tag.text().view()); }
+
+std::optional<std::string> tagText(OpenType::Tag tag) {
+  std::string text = fullText(tag);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (text.empty() || !std::all_of(text.begin(), text.end(), isWordCharacter)) return std::nullopt;
+  return text;
+}
+
+// An identifier made from a tag: its word characters, after a "_" where it
+// would not begin with a letter.
+std::string identifierFor(OpenType::Tag tag) {
+  std::string name;
+  for (char c : fullText(tag))
+    if (isWordCharacter(c)) name += c;
+  if (name.empty() || !((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+    name = "_" + name;
+  return name;
+}
+
+GlyphSet sortedSet(GlyphSet glyphs) {
+  std::sort(glyphs.begin(), glyphs.end());
+  glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+  return glyphs;
+}
+
+// The four numbers of a value record, in the places of the bits given: an
+// unset place is left empty, and the value ends at its last number.
+std::string valueText(const ValueRecord &value, std::uint16_t bits) {
+  const std::array<std::int16_t, 4> fields = {value.XPlacement, value.YPlacement, value.XAdvance, value.YAdvance};
+  int last = 3;
+  while (last > 0 && !(bits & (1 << last))) --last;
+  std::string text;
+  for (int place = 0; place <= last; ++place) {
+    if (place > 0) text += ",";
+    if (bits & (1 << place)) text += std::to_string(fields[place]);
+  }
+  return text;
+}
+
+bool isZero(const ValueRecord &value) {
+  return value.XPlacement == 0 && value.YPlacement == 0 && value.XAdvance == 0 && value.YAdvance == 0;
+}
+
+constexpr std::uint16_t valueBits = 0x000F;
+constexpr std::uint16_t deviceBits = 0x00F0;
+
+std::string anchorText(const DecodedAnchor &anchor) {
+  std::string text = "<";
+  if (anchor.format == 2) text += ": ";
+  return text + std::to_string(anchor.x) + ", " + std::to_string(anchor.y) + ">";
+}
+
+class SourceWriter {
+ public:
+  SourceWriter(const ImportedLayout &layout, LeftOut &leftOut) : layout_(layout), leftOut_(leftOut) {
+    glyphCount_ = layout.glyphNames.size();
+    std::unordered_set<std::string> seen;
+    for (const std::string &name : layout.glyphNames) {
+      bool usable = !name.empty() && std::all_of(name.begin(), name.end(), isWordCharacter) &&
+                    !keywords.count(name) && seen.insert(name).second;
+      usable_.push_back(usable);
+    }
+  }
+
+  std::string write();
+
+ private:
+  struct LookupRef {
+    LayoutTable table;
+    std::size_t index;
+  };
+
+  // Notes a thing the source leaves out: a comment at its place, counted by
+  // kind for the warnings.
+  void leaveOut(std::ostream &out, const std::string &kind, const std::string &detail, std::uint64_t count = 1) {
+    out << "  // Left out: " << detail << "\n";
+    leftOut_[kind] += count;
+  }
+
+  bool sayable(GlyphId glyph) const { return glyph < usable_.size() && usable_[glyph]; }
+  bool sayable(const GlyphSet &glyphs) const {
+    return std::all_of(glyphs.begin(), glyphs.end(), [&](GlyphId glyph) { return sayable(glyph); });
+  }
+  const std::string &name(GlyphId glyph) const { return layout_.glyphNames[glyph]; }
+  std::string glyphText(GlyphId glyph) const { return std::string(name(glyph)); }
+  // A set as a bracketed list; runs of consecutive glyph ids as ranges.
+  std::string listText(const GlyphSet &glyphs) const;
+  // One glyph by its name, several in brackets.
+  std::string setText(const GlyphSet &glyphs) const {
+    return glyphs.size() == 1 ? glyphText(glyphs[0]) : listText(glyphs);
+  }
+
+  const DecodedLayoutTable *table(LayoutTable which) const {
+    const auto &table = which == LayoutTable::GSUB ? layout_.gsub : layout_.gpos;
+    return table ? &*table : nullptr;
+  }
+
+  void nameLookups();
+  void writeGlyphClasses(std::ostream &out);
+  void writeLookup(std::ostream &out, LayoutTable which, std::size_t index);
+  std::string flagsText(std::ostream &comments, const DecodedLookup &lookup);
+  void writeSubtable(std::ostream &out, const std::string &header, LayoutTable which, const DecodedLookup &lookup,
+                     const DecodedSubtable &subtable, std::size_t subtableIndex, std::vector<std::uint8_t> &covered);
+  void writeContext(std::ostream &out, const std::string &header, LayoutTable which, const DecodedLookup &lookup,
+                    const DecodedContext &context, std::size_t subtableIndex);
+  void writePairs(std::ostream &out, const std::string &header, const DecodedPairPosFormat1 &pairs,
+                  std::vector<std::uint8_t> &covered);
+  void writeClassPairs(std::ostream &out, const std::string &header, const DecodedPairPosFormat2 &pairs,
+                       std::size_t subtableIndex, std::vector<std::uint8_t> &covered);
+  void writeMarkAttachment(std::ostream &out, const std::string &header, const DecodedMarkAttachment &marks,
+                           bool markToMark);
+  void writeMarkLigatures(std::ostream &out, const std::string &header, const DecodedMarkLigPos &marks);
+  void writeMarkLines(std::ostream &body, const std::vector<DecodedMark> &marks,
+                      const std::vector<std::uint8_t> &classes);
+  void writeFeaturesAndScripts(std::ostream &out);
+
+  // A group for a class of a class-based subtable, defined before the lookup.
+  std::string classGroup(const std::string &groupName, const GlyphSet &glyphs);
+  // The glyphs of a ClassDef's class: class 0 holds every glyph the ClassDef
+  // gives no other class.
+  GlyphSet classGlyphs(const std::vector<ClassedGlyph> &classDef, std::uint16_t glyphClass) const;
+  std::string groupPrefix(const std::string &lookupName, std::size_t classSubtable) const {
+    return classSubtable == 0 ? lookupName : lookupName + "_" + std::to_string(classSubtable + 1);
+  }
+
+  std::string lookupName(LayoutTable which, std::size_t index) const {
+    auto found = lookupNames_.find(key(which, index));
+    return found == lookupNames_.end() ? std::string() : found->second;
+  }
+  static std::uint32_t key(LayoutTable which, std::size_t index) {
+    return std::uint32_t(which == LayoutTable::GPOS) << 16 | std::uint32_t(index);
+  }
+
+  const ImportedLayout &layout_;
+  LeftOut &leftOut_;
+  std::size_t glyphCount_ = 0;
+  std::vector<bool> usable_;
+  // The lookups a feature reaches, named after the first feature that does.
+  std::unordered_map<std::uint32_t, std::string> lookupNames_;
+  // Lookups written with at least one definition.
+  std::unordered_set<std::uint32_t> written_;
+  // The groups of the mark attachment classes, by class.
+  std::map<std::uint16_t, std::string> markClassGroups_;
+  // Groups written before the lookup being written.
+  std::ostringstream groups_;
+  std::unordered_set<std::string> groupNames_;
+  std::string currentName_;  // of the lookup being written
+};
+
+std::string SourceWriter::listText(const GlyphSet &glyphs) const {
+  std::string text = "[";
+  for (std::size_t i = 0; i < glyphs.size();) {
+    std::size_t end = i + 1;
+    while (end < glyphs.size() && glyphs[end] == glyphs[end - 1] + 1) ++end;
+    if (i > 0) text += " ";
+    if (end - i >= 4) {
+      text += glyphText(glyphs[i]) + " - " + glyphText(glyphs[end - 1]);
+      i = end;
+    } else {
+      text += glyphText(glyphs[i]);
+      ++i;
+    }
+  }
+  return text + "]";
+}
+
+GlyphSet SourceWriter::classGlyphs(const std::vector<ClassedGlyph> &classDef, std::uint16_t glyphClass) const {
+  GlyphSet glyphs;
+  if (glyphClass != 0) {
+    for (const ClassedGlyph &entry : classDef)
+      if (entry.glyphClass == glyphClass) glyphs.push_back(entry.glyph);
+    return glyphs;
+  }
+  std::vector<std::uint8_t> classed(glyphCount_, 0);
+  for (const ClassedGlyph &entry : classDef)
+    if (entry.glyph < glyphCount_) classed[entry.glyph] = 1;
+  for (std::size_t glyph = 0; glyph < glyphCount_; ++glyph)
+    if (!classed[glyph]) glyphs.push_back(GlyphId(glyph));
+  return glyphs;
+}
+
+std::string SourceWriter::classGroup(const std::string &groupName, const GlyphSet &glyphs) {
+  if (groupNames_.insert(groupName).second) groups_ << "group @" << groupName << " " << listText(glyphs) << " ;\n";
+  return "@" + groupName;
+}
+
+// Names every lookup a feature of a language system reaches, directly or
+// through context rules, after the tag of the first such feature in the
+// FeatureList, numbered per tag across both tables.
+void SourceWriter::nameLookups() {
+  std::unordered_map<std::string, int> counters;
+  for (LayoutTable which : {LayoutTable::GSUB, LayoutTable::GPOS}) {
+    const DecodedLayoutTable *decoded = table(which);
+    if (!decoded) continue;
+    std::vector<std::uint8_t> featureReached(decoded->features.size(), 0);
+    for (const DecodedScript &script : decoded->scripts) {
+      auto reach = [&](const DecodedLanguageSystem &system) {
+        if (system.requiredFeature < featureReached.size()) featureReached[system.requiredFeature] = 1;
+        for (std::uint16_t feature : system.features)
+          if (feature < featureReached.size()) featureReached[feature] = 1;
+      };
+      if (script.defaultLanguage) reach(*script.defaultLanguage);
+      for (const auto &language : script.languages) reach(language.second);
+    }
+    for (std::size_t f = 0; f < decoded->features.size(); ++f) {
+      if (!featureReached[f]) continue;
+      std::string base = identifierFor(decoded->features[f].tag);
+      std::vector<std::size_t> pending(decoded->features[f].lookups.begin(), decoded->features[f].lookups.end());
+      while (!pending.empty()) {
+        std::size_t index = pending.back();
+        pending.pop_back();
+        if (index >= decoded->lookups.size() || lookupNames_.count(key(which, index))) continue;
+        lookupNames_[key(which, index)] = base + std::to_string(++counters[base]);
+        for (const DecodedSubtable &subtable : decoded->lookups[index].subtables) {
+          const auto *context = std::get_if<DecodedContext>(&subtable);
+          if (!context) continue;
+          for (const SequenceLookupRecord &record : context->records) pending.push_back(record.lookupListIndex);
+          for (const DecodedContext::Rule &rule : context->rules)
+            for (const SequenceLookupRecord &record : rule.records) pending.push_back(record.lookupListIndex);
+        }
+      }
+    }
+  }
+}
+
+// Glyph classes become classed groups. Marks are grouped by their mark
+// attachment class, so that a lookup that keeps one class of marks can name
+// its group; a glyph has one glyph class only.
+void SourceWriter::writeGlyphClasses(std::ostream &out) {
+  if (!layout_.gdef) return;
+  const DecodedGdef &gdef = *layout_.gdef;
+  std::array<GlyphSet, 5> byClass;
+  std::uint64_t unclassifiable = 0;
+  for (const ClassedGlyph &entry : gdef.glyphClasses) {
+    if (entry.glyph >= glyphCount_ || entry.glyphClass == 0 || entry.glyphClass > 4) continue;
+    if (!sayable(entry.glyph)) {
+      ++unclassifiable;
+      continue;
+    }
+    byClass[entry.glyphClass].push_back(entry.glyph);
+  }
+  std::vector<std::uint16_t> attachClass(glyphCount_, 0);
+  for (const ClassedGlyph &entry : gdef.markAttachClasses)
+    if (entry.glyph < glyphCount_) attachClass[entry.glyph] = entry.glyphClass;
+
+  out << "// Glyph classes\n";
+  if (unclassifiable) {
+    out << "// Left out: the glyph classes of " << unclassifiable << " glyphs without a name the language can write\n";
+    leftOut_["glyphs without a usable name"] += unclassifiable;
+  }
+  const char *words[5] = {"", "base", "ligature", "mark", "component"};
+  for (std::uint16_t glyphClass : {1, 2, 4}) {
+    if (byClass[glyphClass].empty()) continue;
+    out << "group @" << words[glyphClass] << " " << listText(byClass[glyphClass]) << " " << words[glyphClass]
+        << " ;\n";
+  }
+  std::map<std::uint16_t, GlyphSet> marksByAttachClass;
+  for (GlyphId mark : byClass[3]) marksByAttachClass[attachClass[mark]].push_back(mark);
+  for (const auto &[attach, marks] : marksByAttachClass) {
+    std::string groupName = attach == 0 ? "mark" : "mark_attach" + std::to_string(attach);
+    if (attach != 0) markClassGroups_[attach] = groupName;
+    out << "group @" << groupName << " " << listText(marks) << " mark ;\n";
+  }
+  if (gdef.hasLigatureCarets) {
+    out << "// Left out: the ligature caret positions of GDEF\n";
+    ++leftOut_["GDEF ligature carets"];
+  }
+  if (gdef.hasAttachList) {
+    out << "// Left out: the attachment point list of GDEF\n";
+    ++leftOut_["GDEF attachment point lists"];
+  }
+  if (gdef.hasItemVariationStore) {
+    out << "// Left out: the item variation store of GDEF\n";
+    ++leftOut_["GDEF item variation stores"];
+  }
+  out << "\n";
+}
+
+std::string SourceWriter::flagsText(std::ostream &comments, const DecodedLookup &lookup) {
+  std::string text;
+  std::uint16_t flags = lookup.flags;
+  if (flags & 0x0002) text += "  ignore base ;\n";
+  if (flags & 0x0004) text += "  ignore ligature ;\n";
+  std::uint16_t attach = flags >> 8;
+  if (flags & 0x0008) {
+    text += "  ignore mark ;\n";
+    if (attach) leaveOut(comments, "mark attachment types beside \"ignore mark\"", "the mark attachment type " +
+                                                                                        std::to_string(attach) +
+                                                                                        ", which ignoring every mark overrides");
+  } else if (attach) {
+    auto group = markClassGroups_.find(attach);
+    if (group != markClassGroups_.end())
+      text += "  ignore mark except @" + group->second + " ;\n";
+    else
+      leaveOut(comments, "mark attachment types without marks", "the mark attachment type " + std::to_string(attach) +
+                                                                     ", whose class holds no mark");
+  }
+  if (flags & 0x0001) leaveOut(comments, "right-to-left lookup flags", "the RightToLeft lookup flag");
+  if (flags & 0x0010) leaveOut(comments, "mark filtering sets", "the mark filtering set of the lookup");
+  return text;
+}
+
+void SourceWriter::writeLookup(std::ostream &out, LayoutTable which, std::size_t index) {
+  const DecodedLookup &lookup = table(which)->lookups[index];
+  std::string name = lookupName(which, index);
+  currentName_ = name;
+  std::ostringstream comments;
+  std::string flags = flagsText(comments, lookup);
+  std::string header = "lookup " + name + " {\n" + comments.str() + flags;
+  groups_.str("");
+  std::ostringstream body;
+  std::vector<std::uint8_t> covered(glyphCount_ + 1, 0);
+  for (std::size_t s = 0; s < lookup.subtables.size(); ++s)
+    writeSubtable(body, header, which, lookup, lookup.subtables[s], s, covered);
+  out << groups_.str() << body.str();
+  if (body.str().find("lookup " + name + " {") != std::string::npos) written_.insert(key(which, index));
+  if (!written_.count(key(which, index))) {
+    out << "// Left out: lookup " << name << ", which has no rule the language can say\n";
+    ++leftOut_["lookups without rules"];
+  }
+  out << "\n";
+}
+
+void SourceWriter::writeSubtable(std::ostream &out, const std::string &header, LayoutTable which,
+                                 const DecodedLookup &lookup, const DecodedSubtable &subtable,
+                                 std::size_t subtableIndex, std::vector<std::uint8_t> &covered) {
+  std::ostringstream body;
+  std::uint64_t unsayable = 0;
+  // Where subtables cover one glyph, the first decides; later rules for the
+  // glyph never apply and are not written.
+  auto claim = [&](GlyphId glyph) {
+    if (covered[glyph]) return false;
+    covered[glyph] = 1;
+    return true;
+  };
+  auto emit = [&]() {
+    if (unsayable) {
+      body << "  // Left out: " << unsayable << " rules with glyphs without a name the language can write\n";
+      leftOut_["rules with glyphs without a usable name"] += unsayable;
+    }
+    std::string text = body.str();
+    if (text.find(";") == std::string::npos) {
+      out << text;
+      return;
+    }
+    out << header << text << "}\n";
+  };
+
+  if (const auto *singles = std::get_if<std::vector<GlyphSubstitute>>(&subtable)) {
+    for (const GlyphSubstitute &single : *singles) {
+      if (!claim(single.glyph)) continue;
+      if (!sayable(single.glyph) || !sayable(single.substitute)) {
+        ++unsayable;
+        continue;
+      }
+      body << "  sub " << glyphText(single.glyph) << " -> " << glyphText(single.substitute) << " ;\n";
+    }
+  } else if (const auto *sequences = std::get_if<std::vector<DecodedSequence>>(&subtable)) {
+    for (const DecodedSequence &sequence : *sequences) {
+      if (!claim(sequence.glyph)) continue;
+      if (sequence.substitutes.size() < 2) {
+        leaveOut(body, "multiple substitutions by fewer than two glyphs",
+                 "the substitution of " + (sayable(sequence.glyph) ? glyphText(sequence.glyph) : "a glyph") + " by " +
+                     std::to_string(sequence.substitutes.size()) + " glyphs, which this lookup type cannot say");
+        continue;
+      }
+      if (!sayable(sequence.glyph) || !sayable(sortedSet(sequence.substitutes))) {
+        ++unsayable;
+        continue;
+      }
+      body << "  sub " << glyphText(sequence.glyph) << " ->";
+      for (GlyphId glyph : sequence.substitutes) body << " " << glyphText(glyph);
+      body << " ;\n";
+    }
+  } else if (const auto *alternates = std::get_if<std::vector<DecodedAlternateSet>>(&subtable)) {
+    for (const DecodedAlternateSet &set : *alternates) {
+      if (!claim(set.glyph)) continue;
+      if (set.alternates.empty()) {
+        leaveOut(body, "empty alternate sets", "an empty alternate set");
+        continue;
+      }
+      if (!sayable(set.glyph) || !sayable(sortedSet(set.alternates))) {
+        ++unsayable;
+        continue;
+      }
+      // The source glyph leads the list and is taken out of it again.
+      body << "  sub " << glyphText(set.glyph) << " -> [" << glyphText(set.glyph);
+      for (GlyphId glyph : set.alternates) body << " " << glyphText(glyph);
+      body << "] ;\n";
+    }
+  } else if (const auto *ligatures = std::get_if<std::vector<DecodedLigature>>(&subtable)) {
+    std::set<std::vector<GlyphId>> seen;
+    for (const DecodedLigature &ligature : *ligatures) {
+      if (!seen.insert(ligature.components).second) continue;
+      if (ligature.components.size() < 2) {
+        leaveOut(body, "ligatures of fewer than two glyphs", "a ligature of one glyph, which this lookup type cannot say");
+        continue;
+      }
+      if (!sayable(sortedSet(ligature.components)) || !sayable(ligature.ligatureGlyph)) {
+        ++unsayable;
+        continue;
+      }
+      body << "  sub";
+      for (GlyphId glyph : ligature.components) body << " " << glyphText(glyph);
+      body << " -> " << glyphText(ligature.ligatureGlyph) << " ;\n";
+    }
+  } else if (const auto *context = std::get_if<DecodedContext>(&subtable)) {
+    writeContext(out, header, which, lookup, *context, subtableIndex);
+    return;
+  } else if (const auto *single = std::get_if<DecodedSinglePos>(&subtable)) {
+    std::uint16_t bits = single->valueFormat & valueBits;
+    if (!bits) bits = ValueRecord::XPlacementBit;
+    std::uint64_t devices = 0;
+    for (const GlyphValue &value : single->values) {
+      if (!claim(value.glyph)) continue;
+      if (!sayable(value.glyph)) {
+        ++unsayable;
+        continue;
+      }
+      if (value.value.format & deviceBits) ++devices;
+      body << "  pos " << glyphText(value.glyph) << " -> " << valueText(value.value, bits) << " ;\n";
+    }
+    if (devices) leaveOut(body, "device tables", std::to_string(devices) + " values' device tables", devices);
+  } else if (const auto *pairs = std::get_if<DecodedPairPosFormat1>(&subtable)) {
+    writePairs(out, header, *pairs, covered);
+    return;
+  } else if (const auto *classPairs = std::get_if<DecodedPairPosFormat2>(&subtable)) {
+    writeClassPairs(out, header, *classPairs, subtableIndex, covered);
+    return;
+  } else if (const auto *marks = std::get_if<DecodedMarkAttachment>(&subtable)) {
+    writeMarkAttachment(out, header, *marks, lookup.type == LookupType::MarkMarkPos);
+    return;
+  } else if (const auto *ligatureMarks = std::get_if<DecodedMarkLigPos>(&subtable)) {
+    writeMarkLigatures(out, header, *ligatureMarks);
+    return;
+  } else if (std::get_if<std::vector<DecodedCursiveGlyph>>(&subtable)) {
+    leaveOut(body, "cursive attachment subtables", "a cursive attachment subtable, which the language cannot say yet");
+  } else if (std::get_if<DecodedReverseChain>(&subtable)) {
+    leaveOut(body, "reverse chaining substitution subtables",
+             "a reverse chaining substitution subtable, which the language cannot say yet");
+  }
+  emit();
+}
+
+// Value bits written for a subtable's values. A value ends at its last
+// number, so a first value that precedes a second one beginning with an empty
+// place ends with its YAdvance, and a value always has a number: the extra
+// places hold 0, which moves nothing.
+std::pair<std::uint16_t, std::uint16_t> writtenBits(std::uint16_t valueFormat1, std::uint16_t valueFormat2) {
+  std::uint16_t first = valueFormat1 & valueBits;
+  std::uint16_t second = valueFormat2 & valueBits;
+  if (!first) first = ValueRecord::XPlacementBit;
+  if (second && !(second & ValueRecord::XPlacementBit)) first |= ValueRecord::YAdvanceBit;
+  return {first, second};
+}
+
+void SourceWriter::writePairs(std::ostream &out, const std::string &header, const DecodedPairPosFormat1 &pairs,
+                              std::vector<std::uint8_t> &covered) {
+  auto [bits1, bits2] = writtenBits(pairs.valueFormat1, pairs.valueFormat2);
+  std::ostringstream body;
+  std::uint64_t unsayable = 0, devices = 0;
+  std::vector<std::uint8_t> coveredHere(glyphCount_ + 1, 0);
+  std::set<std::pair<GlyphId, GlyphId>> seen;
+  for (const PairAdjustment &pair : pairs.pairs) {
+    if (covered[pair.firstGlyph]) continue;
+    coveredHere[pair.firstGlyph] = 1;
+    if (!seen.insert({pair.firstGlyph, pair.secondGlyph}).second) continue;
+    if (!sayable(pair.firstGlyph) || !sayable(pair.secondGlyph)) {
+      ++unsayable;
+      continue;
+    }
+    if ((pair.value1.format | pair.value2.format) & deviceBits) ++devices;
+    body << "  pos " << glyphText(pair.firstGlyph) << " " << glyphText(pair.secondGlyph) << " -> "
+         << valueText(pair.value1, bits1);
+    if (bits2) body << " " << valueText(pair.value2, bits2);
+    body << " ;\n";
+  }
+  for (std::size_t glyph = 0; glyph < coveredHere.size(); ++glyph)
+    if (coveredHere[glyph]) covered[glyph] = 1;
+  if (unsayable) leaveOut(body, "rules with glyphs without a usable name",
+                          std::to_string(unsayable) + " pairs with glyphs without a name the language can write",
+                          unsayable);
+  if (devices) leaveOut(body, "device tables", std::to_string(devices) + " pairs' device tables", devices);
+  if (body.str().find(';') == std::string::npos) {
+    out << body.str();
+    return;
+  }
+  out << header << body.str() << "}\n";
+}
+
+void SourceWriter::writeClassPairs(std::ostream &out, const std::string &header, const DecodedPairPosFormat2 &pairs,
+                                   std::size_t subtableIndex, std::vector<std::uint8_t> &covered) {
+  auto [bits1, bits2] = writtenBits(pairs.valueFormat1, pairs.valueFormat2);
+  std::string prefix = groupPrefix(currentName_, subtableIndex);
+  std::ostringstream body;
+  std::uint64_t devices = 0;
+  // The first glyphs: Coverage glyphs not taken by an earlier subtable, by
+  // their class in ClassDef1.
+  std::vector<std::uint16_t> class1Of(glyphCount_ + 1, 0);
+  for (const ClassedGlyph &entry : pairs.classDef1)
+    if (entry.glyph <= glyphCount_) class1Of[entry.glyph] = entry.glyphClass;
+  std::map<std::uint16_t, GlyphSet> firsts;
+  for (GlyphId glyph : sortedSet(pairs.coverage)) {
+    if (glyph >= glyphCount_ || covered[glyph]) continue;
+    firsts[class1Of[glyph]].push_back(glyph);
+  }
+  for (const auto &entry : firsts)
+    for (GlyphId glyph : entry.second) covered[glyph] = 1;
+  bool anyValues = !pairs.values1.empty();
+  std::map<std::uint16_t, std::string> secondGroups;
+  for (const auto &[class1, glyphs1] : firsts) {
+    if (class1 >= pairs.class1Count) continue;
+    if (!sayable(glyphs1)) {
+      leaveOut(body, "rules with glyphs without a usable name",
+               "the pairs of first class " + std::to_string(class1) + ", which holds glyphs without a usable name");
+      continue;
+    }
+    std::string firstGroup;
+    for (std::uint16_t class2 = 0; class2 < pairs.class2Count; ++class2) {
+      std::size_t at = std::size_t(class1) * pairs.class2Count + class2;
+      ValueRecord value1 = anyValues ? pairs.values1[at] : ValueRecord{};
+      ValueRecord value2 = anyValues ? pairs.values2[at] : ValueRecord{};
+      // A pair that moves nothing is left out, unless the pair also takes
+      // the second glyph out of the next pair.
+      if (!bits2 && isZero(value1)) continue;
+      auto second = secondGroups.find(class2);
+      if (second == secondGroups.end()) {
+        GlyphSet glyphs2 = classGlyphs(pairs.classDef2, class2);
+        if (glyphs2.empty() || !sayable(glyphs2)) {
+          secondGroups[class2] = std::string();
+        } else {
+          secondGroups[class2] = classGroup(prefix + "_right" + std::to_string(class2), glyphs2);
+        }
+        second = secondGroups.find(class2);
+      }
+      if (second->second.empty()) continue;
+      if (firstGroup.empty()) firstGroup = classGroup(prefix + "_left" + std::to_string(class1), glyphs1);
+      if ((value1.format | value2.format) & deviceBits) ++devices;
+      body << "  pos " << firstGroup << " " << second->second << " -> " << valueText(value1, bits1);
+      if (bits2) body << " " << valueText(value2, bits2);
+      body << " ;\n";
+    }
+  }
+  if (devices) leaveOut(body, "device tables", std::to_string(devices) + " class pairs' device tables", devices);
+  if (body.str().find(';') == std::string::npos) {
+    out << body.str();
+    return;
+  }
+  out << header << body.str() << "}\n";
+}
+
+void SourceWriter::writeContext(std::ostream &out, const std::string &header, LayoutTable which,
+                                const DecodedLookup &lookup, const DecodedContext &context,
+                                std::size_t subtableIndex) {
+  std::string prefix = groupPrefix(currentName_, subtableIndex);
+  const char *reference = which == LayoutTable::GSUB ? "sub" : "pos";
+  bool chained = lookup.type == LookupType::ChainContextSubst || lookup.type == LookupType::ChainContextPos;
+
+  // One written rule: glyph lists of backtrack (in text order), input and
+  // lookahead, and the lookups applied.
+  struct Rule {
+    std::vector<std::string> backtrack, input, lookahead;
+    std::vector<SequenceLookupRecord> records;
+  };
+  std::vector<Rule> rules;
+  std::ostringstream notes;
+
+  auto recordsSayable = [&](const std::vector<SequenceLookupRecord> &records, std::size_t inputCount) {
+    for (const SequenceLookupRecord &record : records) {
+      if (record.sequenceIndex >= inputCount) return false;
+      if (!written_.count(key(which, record.lookupListIndex)) &&
+          lookupName(which, record.lookupListIndex).empty())
+        return false;
+    }
+    return true;
+  };
+
+  if (context.format == 3) {
+    Rule rule;
+    bool ok = true;
+    auto lists = [&](const std::vector<std::vector<GlyphId>> &coverages, std::vector<std::string> &texts) {
+      for (const auto &coverage : coverages) {
+        GlyphSet glyphs = sortedSet(coverage);
+        if (glyphs.empty() || !sayable(glyphs)) ok = false;
+        else texts.push_back(setText(glyphs));
+      }
+    };
+    lists(context.backtrackCoverages, rule.backtrack);
+    std::reverse(rule.backtrack.begin(), rule.backtrack.end());
+    lists(context.inputCoverages, rule.input);
+    lists(context.lookaheadCoverages, rule.lookahead);
+    rule.records = context.records;
+    if (!ok) leaveOut(notes, "rules with glyphs without a usable name", "a context rule with glyphs without a usable name");
+    else rules.push_back(rule);
+  } else {
+    // Formats 1 and 2: the rules of each glyph or class, in order.
+    GlyphSet coverage;
+    for (GlyphId glyph : sortedSet(context.coverage))
+      if (glyph < glyphCount_) coverage.push_back(glyph);
+    std::vector<std::uint16_t> inputClassOf(glyphCount_ + 1, 0);
+    for (const ClassedGlyph &entry : context.inputClasses)
+      if (entry.glyph <= glyphCount_) inputClassOf[entry.glyph] = entry.glyphClass;
+    auto classText = [&](const char *role, const std::vector<ClassedGlyph> &classDef, std::uint16_t glyphClass,
+                         bool &ok) {
+      GlyphSet glyphs = classGlyphs(classDef, glyphClass);
+      if (glyphs.empty() || !sayable(glyphs)) {
+        ok = false;
+        return std::string();
+      }
+      return classGroup(prefix + "_" + role + std::to_string(glyphClass), glyphs);
+    };
+    for (const DecodedContext::Rule &decoded : context.rules) {
+      Rule rule;
+      bool ok = !decoded.input.empty();
+      if (context.format == 1) {
+        auto glyphs = [&](const std::vector<std::uint16_t> &sequence, std::vector<std::string> &texts) {
+          for (GlyphId glyph : sequence) {
+            if (!sayable(glyph)) ok = false;
+            else texts.push_back(glyphText(glyph));
+          }
+        };
+        glyphs(decoded.backtrack, rule.backtrack);
+        glyphs(decoded.input, rule.input);
+        glyphs(decoded.lookahead, rule.lookahead);
+      } else if (ok) {
+        const std::vector<ClassedGlyph> &backtrackClasses = chained ? context.backtrackClasses : context.inputClasses;
+        const std::vector<ClassedGlyph> &lookaheadClasses = chained ? context.lookaheadClasses : context.inputClasses;
+        for (std::uint16_t glyphClass : decoded.backtrack)
+          rule.backtrack.push_back(classText("backtrack", backtrackClasses, glyphClass, ok));
+        // The first position is the Coverage glyphs of the rule set's class.
+        GlyphSet first;
+        for (GlyphId glyph : coverage)
+          if (inputClassOf[glyph] == decoded.input[0]) first.push_back(glyph);
+        GlyphSet ofClass = classGlyphs(context.inputClasses, decoded.input[0]);
+        if (first.empty() || !sayable(first)) ok = false;
+        else if (first == ofClass) rule.input.push_back(classText("input", context.inputClasses, decoded.input[0], ok));
+        else rule.input.push_back(classGroup(prefix + "_first" + std::to_string(decoded.input[0]), first));
+        for (std::size_t i = 1; i < decoded.input.size(); ++i)
+          rule.input.push_back(classText("input", context.inputClasses, decoded.input[i], ok));
+        for (std::uint16_t glyphClass : decoded.lookahead)
+          rule.lookahead.push_back(classText("lookahead", lookaheadClasses, glyphClass, ok));
+      }
+      std::reverse(rule.backtrack.begin(), rule.backtrack.end());
+      rule.records = decoded.records;
+      if (!ok) {
+        leaveOut(notes, "rules with glyphs without a usable name",
+                 "a context rule with glyphs without a usable name, or a class without glyphs");
+        continue;
+      }
+      rules.push_back(rule);
+    }
+  }
+
+  out << notes.str();
+  for (const Rule &rule : rules) {
+    if (rule.records.empty()) {
+      out << "// Left out: a context rule that applies no lookup, which the language cannot say yet\n";
+      ++leftOut_["context rules without lookups"];
+      continue;
+    }
+    if (!recordsSayable(rule.records, rule.input.size())) {
+      out << "// Left out: a context rule whose lookup records name no written lookup or lie past its input\n";
+      ++leftOut_["context rules with unusable lookup records"];
+      continue;
+    }
+    bool hasContext = !rule.backtrack.empty() || !rule.lookahead.empty();
+    if (chained && !hasContext) {
+      out << "// Next: a chaining rule without backtrack and lookahead; the language makes it a context lookup of\n"
+             "// its own, which the lookups around it no longer stop\n";
+      ++leftOut_["chaining rules without backtrack and lookahead, split from their lookup"];
+    }
+    out << header << "  context";
+    if (!rule.backtrack.empty()) {
+      out << " (";
+      for (std::size_t i = 0; i < rule.backtrack.size(); ++i) out << (i ? " " : "") << rule.backtrack[i];
+      out << ")";
+    }
+    for (const std::string &input : rule.input) out << " " << input;
+    if (!rule.lookahead.empty()) {
+      out << " (";
+      for (std::size_t i = 0; i < rule.lookahead.size(); ++i) out << (i ? " " : "") << rule.lookahead[i];
+      out << ")";
+    }
+    out << " ;\n";
+    for (const SequenceLookupRecord &record : rule.records)
+      out << "  " << reference << " " << record.sequenceIndex << " " << lookupName(which, record.lookupListIndex)
+          << " ;\n";
+    out << "}\n";
+  }
+}
+
+// The mark lines of the marks in the classes given, marks of one anchor
+// together.
+void SourceWriter::writeMarkLines(std::ostream &body, const std::vector<DecodedMark> &marks,
+                                  const std::vector<std::uint8_t> &classes) {
+  std::map<std::string, GlyphSet> byAnchor;
+  std::vector<std::string> order;
+  for (const DecodedMark &mark : marks) {
+    if (mark.markClass >= classes.size() || !classes[mark.markClass] || !mark.anchor) continue;
+    std::string anchor = anchorText(*mark.anchor);
+    if (!byAnchor.count(anchor)) order.push_back(anchor);
+    byAnchor[anchor].push_back(mark.glyph);
+  }
+  for (const std::string &anchor : order)
+    body << "  mark " << setText(sortedSet(byAnchor[anchor])) << " " << anchor << " ;\n";
+}
+
+// Marks on bases or on marks. A base without an anchor for a class takes no
+// marks of it, which one definition cannot say: the bases are written in
+// definitions by the classes they take, each with the marks of those classes.
+void SourceWriter::writeMarkAttachment(std::ostream &out, const std::string &header,
+                                       const DecodedMarkAttachment &marks, bool markToMark) {
+  std::uint64_t devices = 0, unsayable = 0;
+  // Marks seen first in a mark record decide; a mark's class past the count
+  // takes no base.
+  std::vector<DecodedMark> usableMarks;
+  std::unordered_set<GlyphId> seenMarks;
+  for (const DecodedMark &mark : marks.marks) {
+    if (!seenMarks.insert(mark.glyph).second || mark.markClass >= marks.classCount) continue;
+    if (!sayable(mark.glyph)) {
+      ++unsayable;
+      continue;
+    }
+    if (!mark.anchor) continue;
+    if (mark.anchor->hasDevice) ++devices;
+    usableMarks.push_back(mark);
+  }
+  std::vector<std::uint8_t> classHasMarks(marks.classCount, 0);
+  for (const DecodedMark &mark : usableMarks) classHasMarks[mark.markClass] = 1;
+
+  std::map<std::vector<std::uint8_t>, std::vector<const DecodedBase *>> basesByClasses;
+  std::vector<std::vector<std::uint8_t>> order;
+  std::unordered_set<GlyphId> seenBases;
+  for (const DecodedBase &base : marks.bases) {
+    if (!seenBases.insert(base.glyph).second) continue;
+    if (!sayable(base.glyph)) {
+      ++unsayable;
+      continue;
+    }
+    std::vector<std::uint8_t> classes(marks.classCount, 0);
+    bool any = false;
+    for (std::size_t c = 0; c < base.anchors.size() && c < marks.classCount; ++c)
+      if (base.anchors[c] && classHasMarks[c]) {
+        classes[c] = 1;
+        any = true;
+        if (base.anchors[c]->hasDevice) ++devices;
+      }
+    if (!any) continue;
+    if (!basesByClasses.count(classes)) order.push_back(classes);
+    basesByClasses[classes].push_back(&base);
+  }
+  if (unsayable) {
+    out << "// Left out: " << unsayable << " marks or bases without a name the language can write\n";
+    leftOut_["rules with glyphs without a usable name"] += unsayable;
+  }
+  if (devices) {
+    out << "// Left out: " << devices << " anchors' device tables\n";
+    leftOut_["device tables"] += devices;
+  }
+  for (const auto &classes : order) {
+    std::ostringstream body;
+    writeMarkLines(body, usableMarks, classes);
+    for (std::uint16_t c = 0; c < marks.classCount; ++c) {
+      if (!classes[c]) continue;
+      GlyphSet classMarks;
+      for (const DecodedMark &mark : usableMarks)
+        if (mark.markClass == c) classMarks.push_back(mark.glyph);
+      std::string marksText = setText(sortedSet(classMarks));
+      std::map<std::string, GlyphSet> byAnchor;
+      std::vector<std::string> anchorOrder;
+      for (const DecodedBase *base : basesByClasses[classes]) {
+        std::string anchor = anchorText(*base->anchors[c]);
+        if (!byAnchor.count(anchor)) anchorOrder.push_back(anchor);
+        byAnchor[anchor].push_back(base->glyph);
+      }
+      for (const std::string &anchor : anchorOrder)
+        body << "  base " << (markToMark ? "mark " : "") << setText(sortedSet(byAnchor[anchor])) << " " << marksText
+             << " " << anchor << " ;\n";
+    }
+    out << header << body.str() << "}\n";
+  }
+}
+
+// Marks on ligatures: a ligature takes the marks of a class when every
+// component has an anchor for it; one with anchors for some components only
+// cannot be said.
+void SourceWriter::writeMarkLigatures(std::ostream &out, const std::string &header, const DecodedMarkLigPos &marks) {
+  std::uint64_t devices = 0, partial = 0, unsayable = 0;
+  std::vector<DecodedMark> usableMarks;
+  std::unordered_set<GlyphId> seenMarks;
+  for (const DecodedMark &mark : marks.marks) {
+    if (!seenMarks.insert(mark.glyph).second || mark.markClass >= marks.classCount) continue;
+    if (!sayable(mark.glyph)) {
+      ++unsayable;
+      continue;
+    }
+    if (!mark.anchor) continue;
+    if (mark.anchor->hasDevice) ++devices;
+    usableMarks.push_back(mark);
+  }
+  std::vector<std::uint8_t> classHasMarks(marks.classCount, 0);
+  for (const DecodedMark &mark : usableMarks) classHasMarks[mark.markClass] = 1;
+
+  std::map<std::vector<std::uint8_t>, std::vector<const DecodedLigatureAnchors *>> byClasses;
+  std::vector<std::vector<std::uint8_t>> order;
+  std::unordered_set<GlyphId> seen;
+  for (const DecodedLigatureAnchors &ligature : marks.ligatures) {
+    if (!seen.insert(ligature.glyph).second || ligature.components.empty()) continue;
+    if (!sayable(ligature.glyph)) {
+      ++unsayable;
+      continue;
+    }
+    std::vector<std::uint8_t> classes(marks.classCount, 0);
+    bool any = false;
+    for (std::uint16_t c = 0; c < marks.classCount; ++c) {
+      if (!classHasMarks[c]) continue;
+      std::size_t present = 0;
+      for (const auto &component : ligature.components)
+        if (c < component.size() && component[c]) {
+          ++present;
+          if (component[c]->hasDevice) ++devices;
+        }
+      if (present == ligature.components.size()) {
+        classes[c] = 1;
+        any = true;
+      } else if (present != 0) {
+        ++partial;
+      }
+    }
+    if (!any) continue;
+    if (!byClasses.count(classes)) order.push_back(classes);
+    byClasses[classes].push_back(&ligature);
+  }
+  if (unsayable) {
+    out << "// Left out: " << unsayable << " marks or ligatures without a name the language can write\n";
+    leftOut_["rules with glyphs without a usable name"] += unsayable;
+  }
+  if (partial) {
+    out << "// Left out: " << partial << " anchors of ligatures that have anchors for some components only\n";
+    leftOut_["ligature anchors missing for some components"] += partial;
+  }
+  if (devices) {
+    out << "// Left out: " << devices << " anchors' device tables\n";
+    leftOut_["device tables"] += devices;
+  }
+  for (const auto &classes : order) {
+    std::ostringstream body;
+    writeMarkLines(body, usableMarks, classes);
+    for (std::uint16_t c = 0; c < marks.classCount; ++c) {
+      if (!classes[c]) continue;
+      GlyphSet classMarks;
+      for (const DecodedMark &mark : usableMarks)
+        if (mark.markClass == c) classMarks.push_back(mark.glyph);
+      std::string marksText = setText(sortedSet(classMarks));
+      for (const DecodedLigatureAnchors *ligature : byClasses[classes]) {
+        body << "  base " << glyphText(ligature->glyph) << " " << marksText;
+        for (const auto &component : ligature->components) body << " " << anchorText(*component[c]);
+        body << " ;\n";
+      }
+    }
+    out << header << body.str() << "}\n";
+  }
+}
+
+// Features and scripts. Each FeatureRecord a language system names becomes a
+// feature. The source has one script list for both tables, so each
+// language system lists what shaping engines find in each table for its
+// script and language: a table without the script gives the features of the
+// default script, a script without the language those of its default
+// language system.
+void SourceWriter::writeFeaturesAndScripts(std::ostream &out) {
+  std::unordered_map<std::uint32_t, std::string> featureNames;  // by key(table, feature index)
+  std::unordered_map<std::string, int> taken;
+  out << "// Features\n";
+  for (LayoutTable which : {LayoutTable::GSUB, LayoutTable::GPOS}) {
+    const DecodedLayoutTable *decoded = table(which);
+    if (!decoded) continue;
+    std::vector<std::uint8_t> named(decoded->features.size(), 0), required(decoded->features.size(), 0);
+    for (const DecodedScript &script : decoded->scripts) {
+      auto reach = [&](const DecodedLanguageSystem &system) {
+        if (system.requiredFeature < named.size()) named[system.requiredFeature] = required[system.requiredFeature] = 1;
+        for (std::uint16_t feature : system.features)
+          if (feature < named.size()) named[feature] = 1;
+      };
+      if (script.defaultLanguage) reach(*script.defaultLanguage);
+      for (const auto &language : script.languages) reach(language.second);
+    }
+    for (std::size_t f = 0; f < decoded->features.size(); ++f) {
+      if (!named[f]) continue;
+      const DecodedFeature &feature = decoded->features[f];
+      std::string lookups;
+      for (std::uint16_t index : feature.lookups)
+        if (written_.count(key(which, index))) lookups += " lookup " + lookupName(which, index) + " ;";
+      std::optional<std::string> tag = tagText(feature.tag);
+      std::string tagWritten = tag ? *tag : identifierFor(feature.tag);
+      if (lookups.empty()) {
+        out << "// Left out: feature '" << fullText(feature.tag) << "' (" << f
+            << " in the FeatureList), which applies no lookup the source has\n";
+        ++leftOut_["features without lookups"];
+        continue;
+      }
+      if (!tag) {
+        // A tag that is not one word is written without its odd characters;
+        // only a required feature is applied whatever its tag.
+        out << "// The tag '" << fullText(feature.tag) << "' is written as '" << tagWritten
+            << "'\n";
+        if (!required[f]) ++leftOut_["feature tags the language cannot write"];
+      }
+      std::string base = identifierFor(feature.tag);
+      int &count = taken[base];
+      std::string name = count++ == 0 ? base : base + "_" + std::to_string(count);
+      featureNames[key(which, f)] = name;
+      if (feature.hasParameters) {
+        out << "// Left out: the feature parameters of '" << fullText(feature.tag) << "'\n";
+        ++leftOut_["feature parameters"];
+      }
+      out << "feature " << name << " " << tagWritten << " {" << lookups << " }\n";
+    }
+  }
+  out << "\n// Scripts\n";
+
+  // The language system shaping engines take from one table for a script and
+  // language: the script's, else that of DFLT, dflt or latn; the language's,
+  // else the script's default.
+  auto effective = [&](LayoutTable which, OpenType::Tag scriptTag,
+                       std::optional<OpenType::Tag> languageTag) -> const DecodedLanguageSystem * {
+    const DecodedLayoutTable *decoded = table(which);
+    if (!decoded) return nullptr;
+    const DecodedScript *found = nullptr;
+    for (OpenType::Tag tag : {scriptTag, OpenType::Tag("DFLT"), OpenType::Tag("dflt"), OpenType::Tag("latn")}) {
+      for (const DecodedScript &script : decoded->scripts)
+        if (script.tag == tag) {
+          found = &script;
+          break;
+        }
+      if (found) break;
+    }
+    if (!found) return nullptr;
+    if (languageTag)
+      for (const auto &language : found->languages)
+        if (language.first == *languageTag) return &language.second;
+    return found->defaultLanguage ? &*found->defaultLanguage : nullptr;
+  };
+
+  std::vector<OpenType::Tag> scriptTags;
+  std::map<std::uint32_t, std::vector<OpenType::Tag>> languageTags;
+  for (LayoutTable which : {LayoutTable::GSUB, LayoutTable::GPOS}) {
+    const DecodedLayoutTable *decoded = table(which);
+    if (!decoded) continue;
+    for (const DecodedScript &script : decoded->scripts) {
+      if (std::find(scriptTags.begin(), scriptTags.end(), script.tag) == scriptTags.end())
+        scriptTags.push_back(script.tag);
+      auto &languages = languageTags[script.tag.value()];
+      for (const auto &language : script.languages)
+        if (std::find(languages.begin(), languages.end(), language.first) == languages.end())
+          languages.push_back(language.first);
+    }
+  }
+  std::sort(scriptTags.begin(), scriptTags.end());
+
+  // The lines of one language system: its required feature and features.
+  auto systemText = [&](OpenType::Tag scriptTag, std::optional<OpenType::Tag> languageTag, const char *indent) {
+    std::string text, requiredName;
+    std::vector<std::string> names;
+    for (LayoutTable which : {LayoutTable::GSUB, LayoutTable::GPOS}) {
+      const DecodedLanguageSystem *system = effective(which, scriptTag, languageTag);
+      if (!system) continue;
+      auto nameOf = [&](std::uint16_t index) {
+        auto found = featureNames.find(key(which, index));
+        return found == featureNames.end() ? std::string() : found->second;
+      };
+      if (system->requiredFeature != 0xFFFF) {
+        std::string name = nameOf(system->requiredFeature);
+        if (!name.empty() && requiredName.empty()) requiredName = name;
+        else if (!name.empty()) {
+          text += std::string(indent) + "// Left out: a second required feature, " + name + "\n";
+          ++leftOut_["required features in both GSUB and GPOS"];
+        }
+      }
+      for (std::uint16_t index : system->features) {
+        std::string name = nameOf(index);
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+      }
+    }
+    if (!requiredName.empty()) text += std::string(indent) + "required feature " + requiredName + " ;\n";
+    for (const std::string &name : names) text += std::string(indent) + "feature " + name + " ;\n";
+    return text;
+  };
+
+  for (OpenType::Tag scriptTag : scriptTags) {
+    std::optional<std::string> scriptText = tagText(scriptTag);
+    if (!scriptText) {
+      out << "// Left out: script '" << fullText(scriptTag) << "', whose tag is not a word\n";
+      ++leftOut_["scripts and languages whose tags the language cannot write"];
+      continue;
+    }
+    out << "script " << *scriptText << " {\n" << systemText(scriptTag, std::nullopt, "  ");
+    auto languages = languageTags[scriptTag.value()];
+    std::sort(languages.begin(), languages.end());
+    for (OpenType::Tag languageTag : languages) {
+      std::optional<std::string> languageText = tagText(languageTag);
+      if (!languageText || scriptTag == OpenType::Tag("DFLT")) {
+        out << "  // Left out: language '" << fullText(languageTag) << "'"
+            << (languageText ? ", as the default script has no languages" : ", whose tag is not a word") << "\n";
+        ++leftOut_["scripts and languages whose tags the language cannot write"];
+        continue;
+      }
+      out << "  language " << *languageText << " {\n" << systemText(scriptTag, languageTag, "    ") << "  }\n";
+    }
+    out << "}\n";
+  }
+}
+
+std::string SourceWriter::write() {
+  std::ostringstream out;
+  out << "// The layout of \"" << layout_.inputName << "\", imported by Ligrex.\n"
+      << "#input \"" << layout_.inputName << "\"\n"
+      << "#output \"" << layout_.outputName << "\"\n\n";
+  nameLookups();
+  writeGlyphClasses(out);
+  // Lookups in LookupList order, which is the order they apply in.
+  for (LayoutTable which : {LayoutTable::GSUB, LayoutTable::GPOS}) {
+    const DecodedLayoutTable *decoded = table(which);
+    if (!decoded) continue;
+    out << "// " << (which == LayoutTable::GSUB ? "GSUB" : "GPOS") << " lookups\n";
+    std::uint64_t unreached = 0;
+    for (std::size_t i = 0; i < decoded->lookups.size(); ++i) {
+      if (lookupName(which, i).empty()) {
+        ++unreached;
+        continue;
+      }
+      writeLookup(out, which, i);
+    }
+    if (unreached) {
+      out << "// Left out: " << unreached << " lookups that no feature of a language system reaches\n\n";
+      leftOut_["lookups no feature reaches"] += unreached;
+    }
+  }
+  writeFeaturesAndScripts(out);
+  return out.str();
+}
+
+}  // namespace
+
+std::string writeLayoutSource(const ImportedLayout &layout, LeftOut &leftOut) {
+  return SourceWriter(layout, leftOut).write();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "assembly/GdefTable.h"
+#include "assembly/LayoutTable.h"
+
+// A font's layout as read, with what the source needs to name its glyphs
+// and fonts.
+struct ImportedLayout {
+  std::vector<std::string> glyphNames;  // by glyph id, as the font's post table gives them
+  std::optional<DecodedLayoutTable> gsub;
+  std::optional<DecodedLayoutTable> gpos;
+  std::optional<DecodedGdef> gdef;
+  std::string inputName;   // the value of #input
+  std::string outputName;  // the value of #output
+};
+
+// What the language cannot say, by kind, with the number of places the
+// source left it out; each place has a comment in the source.
+using LeftOut = std::map<std::string, std::uint64_t>;
+
+// Writes the layout as a source that compiles to the same behaviour: GDEF
+// glyph classes and mark attachment classes as classed groups, each lookup
+// that a feature reaches as consecutive definitions of one name in
+// LookupList order (GSUB, then GPOS), the features each language system
+// reaches, and the scripts with their languages.
+std::string writeLayoutSource(const ImportedLayout &layout, LeftOut &leftOut);
