@@ -69,6 +69,15 @@ bool isZero(const ValueRecord &value) {
   return value.XPlacement == 0 && value.YPlacement == 0 && value.XAdvance == 0 && value.YAdvance == 0;
 }
 
+// Whether the text of a definition's body holds a rule, not only comments.
+bool hasRule(const std::string &body) {
+  std::istringstream lines(body);
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != '/') return true;
+  return false;
+}
+
 constexpr std::uint16_t valueBits = 0x000F;
 constexpr std::uint16_t deviceBits = 0x00F0;
 
@@ -343,7 +352,7 @@ void SourceWriter::writeLookup(std::ostream &out, LayoutTable which, std::size_t
   out << groups_.str() << body.str();
   if (body.str().find("lookup " + name + " {") != std::string::npos) written_.insert(key(which, index));
   if (!written_.count(key(which, index))) {
-    out << "// Left out: lookup " << name << ", which has no rule the language can say\n";
+    out << comments.str() << "// Left out: lookup " << name << ", which has no rule the language can say\n";
     ++leftOut_["lookups without rules"];
   }
   out << "\n";
@@ -367,7 +376,7 @@ void SourceWriter::writeSubtable(std::ostream &out, const std::string &header, L
       leftOut_["rules with glyphs without a usable name"] += unsayable;
     }
     std::string text = body.str();
-    if (text.find(";") == std::string::npos) {
+    if (!hasRule(text)) {
       out << text;
       return;
     }
@@ -509,7 +518,7 @@ void SourceWriter::writePairs(std::ostream &out, const std::string &header, cons
                           std::to_string(unsayable) + " pairs with glyphs without a name the language can write",
                           unsayable);
   if (devices) leaveOut(body, "device tables", std::to_string(devices) + " pairs' device tables", devices);
-  if (body.str().find(';') == std::string::npos) {
+  if (!hasRule(body.str())) {
     out << body.str();
     return;
   }
@@ -535,7 +544,7 @@ void SourceWriter::writeClassPairs(std::ostream &out, const std::string &header,
   for (const auto &entry : firsts)
     for (GlyphId glyph : entry.second) covered[glyph] = 1;
   bool anyValues = !pairs.values1.empty();
-  std::map<std::uint16_t, std::string> secondGroups;
+  std::map<std::uint16_t, GlyphSet> secondGlyphs;
   for (const auto &[class1, glyphs1] : firsts) {
     if (class1 >= pairs.class1Count) continue;
     if (!sayable(glyphs1)) {
@@ -551,26 +560,25 @@ void SourceWriter::writeClassPairs(std::ostream &out, const std::string &header,
       // A pair that moves nothing is left out, unless the pair also takes
       // the second glyph out of the next pair.
       if (!bits2 && isZero(value1)) continue;
-      auto second = secondGroups.find(class2);
-      if (second == secondGroups.end()) {
-        GlyphSet glyphs2 = classGlyphs(pairs.classDef2, class2);
-        if (glyphs2.empty() || !sayable(glyphs2)) {
-          secondGroups[class2] = std::string();
-        } else {
-          secondGroups[class2] = classGroup(prefix + "_right" + std::to_string(class2), glyphs2);
-        }
-        second = secondGroups.find(class2);
-      }
+      auto second = secondGlyphs.find(class2);
+      if (second == secondGlyphs.end()) second = secondGlyphs.emplace(class2, classGlyphs(pairs.classDef2, class2)).first;
       if (second->second.empty()) continue;
+      if (!sayable(second->second)) {
+        leaveOut(body, "rules with glyphs without a usable name",
+                 "the pairs of second class " + std::to_string(class2) + ", which holds glyphs without a usable name");
+        second->second.clear();
+        continue;
+      }
       if (firstGroup.empty()) firstGroup = classGroup(prefix + "_left" + std::to_string(class1), glyphs1);
+      std::string secondGroup = classGroup(prefix + "_right" + std::to_string(class2), second->second);
       if ((value1.format | value2.format) & deviceBits) ++devices;
-      body << "  pos " << firstGroup << " " << second->second << " -> " << valueText(value1, bits1);
+      body << "  pos " << firstGroup << " " << secondGroup << " -> " << valueText(value1, bits1);
       if (bits2) body << " " << valueText(value2, bits2);
       body << " ;\n";
     }
   }
   if (devices) leaveOut(body, "device tables", std::to_string(devices) + " class pairs' device tables", devices);
-  if (body.str().find(';') == std::string::npos) {
+  if (!hasRule(body.str())) {
     out << body.str();
     return;
   }

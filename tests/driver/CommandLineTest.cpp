@@ -15,7 +15,9 @@ namespace {
 const char *const usage =
     "Ligrex: OpenType Layout Compiler by Hallwick\n"
     "   Ligrex <filename.ot>\n"
-    "  where <filename.ot> is the name of the input file.\n";
+    "  where <filename.ot> is the name of the input file.\n"
+    "   Ligrex --import <font> [<filename.ot>]\n"
+    "  writes the layout of <font> as a source, to <filename.ot> or to standard output.\n";
 
 TEST(CommandLine, WrongArgumentCountPrintsUsage) {
   TempDirectory directory;

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "import/LayoutSource.h"
+
+namespace {
+
+// Glyph ids of the fixture's names.
+enum : std::uint16_t { notdef, A, T, V, a, o, e, acute, grave, fi, dotbelow, f, i };
+
+ImportedLayout layoutWith(LayoutTable which, DecodedLookup lookup) {
+  ImportedLayout layout;
+  layout.glyphNames = {".notdef", "A", "T", "V", "a", "o", "e", "acutecomb", "gravecomb", "fi", "dotbelowcomb",
+                       "f", "i"};
+  layout.inputName = "in.ttf";
+  layout.outputName = "in-ligrex.ttf";
+  DecodedLayoutTable table;
+  table.lookups.push_back(std::move(lookup));
+  table.features.push_back({OpenType::Tag(which == LayoutTable::GSUB ? "liga" : "kern"), false, {0}});
+  table.scripts.push_back({OpenType::Tag("latn"), DecodedLanguageSystem{0xFFFF, {0}}, {}});
+  (which == LayoutTable::GSUB ? layout.gsub : layout.gpos) = std::move(table);
+  return layout;
+}
+
+std::string sourceOf(const ImportedLayout &layout, LeftOut *leftOut = nullptr) {
+  LeftOut ignored;
+  return writeLayoutSource(layout, leftOut ? *leftOut : ignored);
+}
+
+ValueRecord advance(std::int16_t x) {
+  ValueRecord value;
+  value.XAdvance = x;
+  value.format = ValueRecord::XAdvanceBit;
+  return value;
+}
+
+TEST(LayoutSource, HeaderFeaturesAndScripts) {
+  DecodedLookup lookup{LookupType::SingleSubst, 0, std::nullopt, false, {std::vector<GlyphSubstitute>{{a, e}}}};
+  std::string source = sourceOf(layoutWith(LayoutTable::GSUB, lookup));
+  EXPECT_EQ(source,
+            "// The layout of \"in.ttf\", imported by Ligrex.\n"
+            "#input \"in.ttf\"\n"
+            "#output \"in-ligrex.ttf\"\n\n"
+            "// GSUB lookups\n"
+            "lookup liga1 {\n"
+            "  sub a -> e ;\n"
+            "}\n\n"
+            "// Features\n"
+            "feature liga liga { lookup liga1 ; }\n\n"
+            "// Scripts\n"
+            "script latn {\n"
+            "  feature liga ;\n"
+            "}\n");
+}
+
+// A value ends at its last number: a first value before a second that starts
+// with an empty place is written up to its YAdvance, and an empty value as 0.
+TEST(LayoutSource, PairValuesAreSpelledSoThatTheyParseBack) {
+  struct Case {
+    std::uint16_t format1, format2;
+    const char *rule;
+  };
+  const Case cases[] = {
+      {0x0004, 0x0000, "pos T o -> ,,-80 ;"},
+      {0x0005, 0x0000, "pos T o -> 0,,-80 ;"},
+      {0x0004, 0x0004, "pos T o -> ,,-80,0 ,,20 ;"},
+      {0x0000, 0x0004, "pos T o -> 0,,,0 ,,20 ;"},
+      {0x0004, 0x0001, "pos T o -> ,,-80 0 ;"},
+      {0x0000, 0x0000, "pos T o -> 0 ;"},
+  };
+  for (const Case &c : cases) {
+    ValueRecord first = advance(-80), second = advance(20);
+    first.format = c.format1;
+    second.format = c.format2;
+    DecodedPairPosFormat1 pairs{c.format1, c.format2, {{T, o, first, second}}};
+    DecodedLookup lookup{LookupType::PairPos, 0, std::nullopt, false, {pairs}};
+    EXPECT_NE(sourceOf(layoutWith(LayoutTable::GPOS, lookup)).find(c.rule), std::string::npos) << c.rule;
+  }
+}
+
+// OpenType applies the first pair subtable whose Coverage holds the first
+// glyph, so a later subtable's pairs of that glyph are never reached; class
+// pairs that move nothing are not written.
+TEST(LayoutSource, ClassPairsAndPairsAnEarlierSubtableHides) {
+  DecodedPairPosFormat2 classes;
+  classes.valueFormat1 = ValueRecord::XAdvanceBit;
+  classes.valueFormat2 = 0;
+  classes.coverage = {A, T};
+  classes.classDef1 = {{T, 1}};
+  classes.classDef2 = {{o, 1}, {e, 1}, {V, 2}};
+  classes.class1Count = 2;
+  classes.class2Count = 3;
+  classes.values1 = {advance(0), advance(0), advance(-30), advance(0), advance(-80), advance(0)};
+  classes.values2.resize(6);
+  DecodedPairPosFormat1 pairs{ValueRecord::XAdvanceBit, 0, {{T, a, advance(-60), {}}, {V, a, advance(-40), {}}}};
+  DecodedLookup lookup{LookupType::PairPos, 0, std::nullopt, false, {classes, pairs}};
+  std::string source = sourceOf(layoutWith(LayoutTable::GPOS, lookup));
+  EXPECT_NE(source.find("group @kern1_left0 [A] ;\n"
+                        "group @kern1_right2 [V] ;\n"
+                        "group @kern1_left1 [T] ;\n"
+                        "group @kern1_right1 [o e] ;\n"),
+            std::string::npos)
+      << source;
+  EXPECT_NE(source.find("  pos @kern1_left0 @kern1_right2 -> ,,-30 ;\n"
+                        "  pos @kern1_left1 @kern1_right1 -> ,,-80 ;\n"),
+            std::string::npos)
+      << source;
+  EXPECT_EQ(source.find("pos T a"), std::string::npos) << source;
+  EXPECT_NE(source.find("  pos V a -> ,,-40 ;\n"), std::string::npos) << source;
+}
+
+// A base without an anchor for a mark class takes no such marks; one
+// definition per set of classes says so.
+TEST(LayoutSource, BasesWithoutAnchorsForAClassGoToADefinitionOfTheirOwn) {
+  DecodedMarkAttachment marks;
+  marks.classCount = 2;
+  marks.marks = {{acute, 0, DecodedAnchor{-500, 1100}}, {dotbelow, 1, DecodedAnchor{-500, -100}}};
+  marks.bases = {{a, {DecodedAnchor{600, 1100}, DecodedAnchor{600, -50}}},
+                 {o, {DecodedAnchor{620, 1120}, std::nullopt}},
+                 {e, {DecodedAnchor{600, 1100}, DecodedAnchor{600, -50}}}};
+  DecodedLookup lookup{LookupType::MarkBasePos, 0, std::nullopt, false, {marks}};
+  std::string source = sourceOf(layoutWith(LayoutTable::GPOS, lookup));
+  EXPECT_NE(source.find("lookup kern1 {\n"
+                        "  mark acutecomb <-500, 1100> ;\n"
+                        "  mark dotbelowcomb <-500, -100> ;\n"
+                        "  base [a e] acutecomb <600, 1100> ;\n"
+                        "  base [a e] dotbelowcomb <600, -50> ;\n"
+                        "}\n"
+                        "lookup kern1 {\n"
+                        "  mark acutecomb <-500, 1100> ;\n"
+                        "  base o acutecomb <620, 1120> ;\n"
+                        "}\n"),
+            std::string::npos)
+      << source;
+}
+
+// Class-based chaining rules: backtrack classes are stored nearest first and
+// written in text order; each class is a group of the lookup.
+TEST(LayoutSource, ClassChainingRulesUseGroupsInTextOrder) {
+  DecodedContext context;
+  context.format = 2;
+  context.coverage = {i};
+  context.backtrackClasses = {{f, 1}, {T, 2}};
+  context.inputClasses = {{i, 1}};
+  context.rules = {{{1, 2}, {1}, {}, {{0, 1}}}};
+  DecodedLookup chain{LookupType::ChainContextSubst, 0, std::nullopt, false, {context}};
+  DecodedLookup single{LookupType::SingleSubst, 0, std::nullopt, false, {std::vector<GlyphSubstitute>{{i, a}}}};
+  ImportedLayout layout = layoutWith(LayoutTable::GSUB, chain);
+  layout.gsub->lookups.push_back(single);
+  std::string source = sourceOf(layout);
+  EXPECT_NE(source.find("group @liga1_backtrack2 [T] ;\n"
+                        "group @liga1_backtrack1 [f] ;\n"
+                        "group @liga1_input1 [i] ;\n"
+                        "lookup liga1 {\n"
+                        "  context (@liga1_backtrack2 @liga1_backtrack1) @liga1_input1 ;\n"
+                        "  sub 0 liga2 ;\n"
+                        "}\n"),
+            std::string::npos)
+      << source;
+  EXPECT_NE(source.find("lookup liga2 {\n  sub i -> a ;\n}\n"), std::string::npos) << source;
+}
+
+// What the language cannot say is commented at its place and counted.
+TEST(LayoutSource, WhatCannotBeSaidIsCommentedAndCounted) {
+  DecodedLookup lookup{LookupType::SingleSubst, 0x0011, 3, false, {std::vector<GlyphSubstitute>{{a, e}}}};
+  ImportedLayout layout = layoutWith(LayoutTable::GSUB, lookup);
+  layout.gsub->lookups.push_back({LookupType::SingleSubst, 0, std::nullopt, false, {}});  // reached by no feature
+  layout.glyphNames[e] = "e-alt";
+  LeftOut leftOut;
+  std::string source = sourceOf(layout, &leftOut);
+  EXPECT_NE(source.find("  // Left out: the RightToLeft lookup flag\n"), std::string::npos) << source;
+  EXPECT_NE(source.find("  // Left out: the mark filtering set of the lookup\n"), std::string::npos) << source;
+  EXPECT_NE(source.find("  // Left out: 1 rules with glyphs without a name the language can write\n"),
+            std::string::npos)
+      << source;
+  EXPECT_EQ((LeftOut{{"right-to-left lookup flags", 1},
+                     {"mark filtering sets", 1},
+                     {"rules with glyphs without a usable name", 1},
+                     {"lookups without rules", 1},
+                     {"lookups no feature reaches", 1},
+                     {"features without lookups", 1}}),
+            leftOut);
+}
+
+// Each language system lists what shaping engines find in each table: a
+// language only GSUB has takes GPOS's features from the script's default.
+TEST(LayoutSource, LanguagesTakeEachTablesFallback) {
+  DecodedLookup substitution{LookupType::SingleSubst, 0, std::nullopt, false, {std::vector<GlyphSubstitute>{{i, a}}}};
+  ImportedLayout layout = layoutWith(LayoutTable::GSUB, substitution);
+  layout.gsub->features[0].tag = OpenType::Tag("locl");
+  layout.gsub->scripts[0] = {OpenType::Tag("latn"), DecodedLanguageSystem{}, {{OpenType::Tag("TRK "), {0xFFFF, {0}}}}};
+  DecodedLayoutTable gpos;
+  gpos.lookups.push_back({LookupType::SinglePos, 0, std::nullopt, false,
+                          {DecodedSinglePos{ValueRecord::XAdvanceBit, {{a, advance(10)}}}}});
+  gpos.features.push_back({OpenType::Tag("kern"), false, {0}});
+  gpos.scripts.push_back({OpenType::Tag("DFLT"), DecodedLanguageSystem{0xFFFF, {0}}, {}});
+  layout.gpos = gpos;
+  std::string source = sourceOf(layout);
+  EXPECT_NE(source.find("script DFLT {\n"
+                        "  feature kern ;\n"
+                        "}\n"
+                        "script latn {\n"
+                        "  feature kern ;\n"
+                        "  language TRK {\n"
+                        "    feature locl ;\n"
+                        "    feature kern ;\n"
+                        "  }\n"
+                        "}\n"),
+            std::string::npos)
+      << source;
+}
+
+}  // namespace
