@@ -27,6 +27,14 @@ bool isWordCharacter(char c) {
 // one word.
 std::string fullText(OpenType::Tag tag) { return std::string(tag.text().view()); }
 
+// A tag as a comment quotes it: bytes outside printable ASCII as "?".
+std::string quotedTag(OpenType::Tag tag) {
+  std::string text = fullText(tag);
+  for (char &c : text)
+    if (c < 0x20 || c > 0x7E) c = '?';
+  return "'" + text + "'";
+}
+
 std::optional<std::string> tagText(OpenType::Tag tag) {
   std::string text = fullText(tag);
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -182,6 +190,9 @@ class SourceWriter {
   std::ostringstream groups_;
   std::unordered_set<std::string> groupNames_;
   std::string currentName_;  // of the lookup being written
+  // The pairs that the glyph-pair subtables of the lookup being written
+  // decided, by first glyph << 16 | second glyph.
+  std::unordered_set<std::uint32_t> decidedPairs_;
 };
 
 std::string SourceWriter::listText(const GlyphSet &glyphs) const {
@@ -347,6 +358,7 @@ void SourceWriter::writeLookup(std::ostream &out, LayoutTable which, std::size_t
   groups_.str("");
   std::ostringstream body;
   std::vector<std::uint8_t> covered(glyphCount_ + 1, 0);
+  decidedPairs_.clear();
   for (std::size_t s = 0; s < lookup.subtables.size(); ++s)
     writeSubtable(body, header, which, lookup, lookup.subtables[s], s, covered);
   out << groups_.str() << body.str();
@@ -364,7 +376,8 @@ void SourceWriter::writeSubtable(std::ostream &out, const std::string &header, L
   std::ostringstream body;
   std::uint64_t unsayable = 0;
   // Where subtables cover one glyph, the first decides; later rules for the
-  // glyph never apply and are not written.
+  // glyph never apply and are not written. (Pair subtables keep their own
+  // account: see writePairs and writeClassPairs.)
   auto claim = [&](GlyphId glyph) {
     if (covered[glyph]) return false;
     covered[glyph] = 1;
@@ -491,17 +504,16 @@ std::pair<std::uint16_t, std::uint16_t> writtenBits(std::uint16_t valueFormat1, 
   return {first, second};
 }
 
+// A glyph-pair subtable decides the pairs it lists, and only those: the
+// other pairs of its first glyphs are left to the subtables after it.
 void SourceWriter::writePairs(std::ostream &out, const std::string &header, const DecodedPairPosFormat1 &pairs,
                               std::vector<std::uint8_t> &covered) {
   auto [bits1, bits2] = writtenBits(pairs.valueFormat1, pairs.valueFormat2);
   std::ostringstream body;
   std::uint64_t unsayable = 0, devices = 0;
-  std::vector<std::uint8_t> coveredHere(glyphCount_ + 1, 0);
-  std::set<std::pair<GlyphId, GlyphId>> seen;
   for (const PairAdjustment &pair : pairs.pairs) {
-    if (covered[pair.firstGlyph]) continue;
-    coveredHere[pair.firstGlyph] = 1;
-    if (!seen.insert({pair.firstGlyph, pair.secondGlyph}).second) continue;
+    std::uint32_t both = std::uint32_t(pair.firstGlyph) << 16 | pair.secondGlyph;
+    if (covered[pair.firstGlyph] || !decidedPairs_.insert(both).second) continue;
     if (!sayable(pair.firstGlyph) || !sayable(pair.secondGlyph)) {
       ++unsayable;
       continue;
@@ -512,8 +524,6 @@ void SourceWriter::writePairs(std::ostream &out, const std::string &header, cons
     if (bits2) body << " " << valueText(pair.value2, bits2);
     body << " ;\n";
   }
-  for (std::size_t glyph = 0; glyph < coveredHere.size(); ++glyph)
-    if (coveredHere[glyph]) covered[glyph] = 1;
   if (unsayable) leaveOut(body, "rules with glyphs without a usable name",
                           std::to_string(unsayable) + " pairs with glyphs without a name the language can write",
                           unsayable);
@@ -930,7 +940,7 @@ void SourceWriter::writeFeaturesAndScripts(std::ostream &out) {
       std::optional<std::string> tag = tagText(feature.tag);
       std::string tagWritten = tag ? *tag : identifierFor(feature.tag);
       if (lookups.empty()) {
-        out << "// Left out: feature '" << fullText(feature.tag) << "' (" << f
+        out << "// Left out: feature " << quotedTag(feature.tag) << " (" << f
             << " in the FeatureList), which applies no lookup the source has\n";
         ++leftOut_["features without lookups"];
         continue;
@@ -938,8 +948,7 @@ void SourceWriter::writeFeaturesAndScripts(std::ostream &out) {
       if (!tag) {
         // A tag that is not one word is written without its odd characters;
         // only a required feature is applied whatever its tag.
-        out << "// The tag '" << fullText(feature.tag) << "' is written as '" << tagWritten
-            << "'\n";
+        out << "// The tag " << quotedTag(feature.tag) << " is written as '" << tagWritten << "'\n";
         if (!required[f]) ++leftOut_["feature tags the language cannot write"];
       }
       std::string base = identifierFor(feature.tag);
@@ -947,7 +956,7 @@ void SourceWriter::writeFeaturesAndScripts(std::ostream &out) {
       std::string name = count++ == 0 ? base : base + "_" + std::to_string(count);
       featureNames[key(which, f)] = name;
       if (feature.hasParameters) {
-        out << "// Left out: the feature parameters of '" << fullText(feature.tag) << "'\n";
+        out << "// Left out: the feature parameters of " << quotedTag(feature.tag) << "\n";
         ++leftOut_["feature parameters"];
       }
       out << "feature " << name << " " << tagWritten << " {" << lookups << " }\n";
@@ -1026,7 +1035,7 @@ void SourceWriter::writeFeaturesAndScripts(std::ostream &out) {
   for (OpenType::Tag scriptTag : scriptTags) {
     std::optional<std::string> scriptText = tagText(scriptTag);
     if (!scriptText) {
-      out << "// Left out: script '" << fullText(scriptTag) << "', whose tag is not a word\n";
+      out << "// Left out: script " << quotedTag(scriptTag) << ", whose tag is not a word\n";
       ++leftOut_["scripts and languages whose tags the language cannot write"];
       continue;
     }
@@ -1036,7 +1045,7 @@ void SourceWriter::writeFeaturesAndScripts(std::ostream &out) {
     for (OpenType::Tag languageTag : languages) {
       std::optional<std::string> languageText = tagText(languageTag);
       if (!languageText || scriptTag == OpenType::Tag("DFLT")) {
-        out << "  // Left out: language '" << fullText(languageTag) << "'"
+        out << "  // Left out: language " << quotedTag(languageTag)
             << (languageText ? ", as the default script has no languages" : ", whose tag is not a word") << "\n";
         ++leftOut_["scripts and languages whose tags the language cannot write"];
         continue;
