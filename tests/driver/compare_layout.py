@@ -37,7 +37,7 @@ A pair of lookups is equal when
     rules tried in order, each as the glyph sets of its backtrack (in text
     order), input and lookahead positions, class formats expanded through
     their ClassDefs, and its lookup records, the lookups named by their place
-    among the reachable ones;
+    among the reachable ones (a rule that repeats an earlier one is left out);
   - reverse chaining substitution: per glyph, its context and substitute.
 - Features: for every script and language tag of either font, and no
   language, each table's language system is chosen as a shaper chooses it (a
@@ -45,7 +45,7 @@ A pair of lookups is equal when
   the dflt language system, then the default one), and must hold the same
   features, each as its tag and the lookups it applies. The required feature
   is compared by its lookups alone: a tag such as " RQD" cannot be written
-  in a source.
+  in a source. Feature variations are not looked at.
 - GDEF: the glyph classes 1 to 4 of every glyph. Ligature carets and
   attachment points are not compared: a source cannot give them.
 """
@@ -285,7 +285,8 @@ def context_rules(tag, subtables, font):
                     lookup_records(tag, subtable, font))
             for glyph in inputs[0].glyphs:
                 rules.setdefault(glyph, []).append(rule)
-    return {glyph: tuple(found) for glyph, found in rules.items()}
+    # A rule that repeats an earlier one of its first glyph never applies.
+    return {glyph: tuple(dict.fromkeys(found)) for glyph, found in rules.items()}
 
 
 def show_rule(rule, name_lookup):
@@ -307,7 +308,7 @@ def reverse_rules(subtables):
         lookahead = tuple(GLYPH_SETS.number(c.glyphs) for c in subtable.LookAheadCoverage)
         for glyph, substitute in zip(subtable.Coverage.glyphs, subtable.Substitute):
             rules.setdefault(glyph, []).append((backtrack, lookahead, substitute))
-    return {glyph: tuple(found) for glyph, found in rules.items()}
+    return {glyph: tuple(dict.fromkeys(found)) for glyph, found in rules.items()}
 
 
 # Substitution and positioning rules.
