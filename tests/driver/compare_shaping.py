@@ -8,7 +8,9 @@ characters the original font maps: words of letters, marks alone, a letter
 with one to three marks, and words mixing both, each from one script the font
 has letters of (Latin, Greek, Cyrillic, Arabic, Hebrew and the others; marks
 of no script of their own go with any). Half of them are shaped as hb-shape
-finds their script and language; the rest are shared among runs that name
+finds their script and language, a quarter of those being sequences that the
+original's rules name (the components of a ligature, a kerned pair) where
+every glyph has a character; the rest are shared among runs that name
 each language system of the original's GSUB and GPOS, texts of that script
 where the font has letters of it, and one run that turns on every feature the
 font has. The script and language systems are named through HarfBuzz's
