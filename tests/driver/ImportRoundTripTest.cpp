@@ -1,0 +1,157 @@
+// The layout of every DejaVu font written as a source by --import, compiled
+// again and compared with the font by what it does: compare_layout.py by the
+// rules of the reachable lookups, the features of every language system and
+// the glyph classes, compare_shaping.py by hb-shape's output on texts drawn
+// from the font. The comparisons themselves are checked first, on fonts known
+// to lay out text alike or not.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/DejaVuCompile.h"
+
+namespace {
+
+std::string driverScript(const char *name) { return std::string(LIGREX_SOURCE_DIR) + "/tests/driver/" + name; }
+
+ProcessResult compareLayout(const TempDirectory &directory, const std::string &original,
+                            const std::string &recompiled) {
+  return runProcess(directory.path(), {realfonts::python, driverScript("compare_layout.py"), original, recompiled});
+}
+
+ProcessResult compareShaping(const TempDirectory &directory, const std::string &original,
+                             const std::string &recompiled, const std::string &count = "500") {
+  return runProcess(directory.path(),
+                    {realfonts::python, driverScript("compare_shaping.py"), original, recompiled, count});
+}
+
+// A copy of DejaVu Sans, rewritten by rewrite_layout.py in the given way,
+// as copy.ttf in the directory; returns what the script printed.
+std::string rewriteDejaVuSans(const TempDirectory &directory, const std::string &how) {
+  ProcessResult rewritten = runProcess(
+      directory.path(), {realfonts::python, driverScript("rewrite_layout.py"), realfonts::dejaVuSans, "copy.ttf", how});
+  EXPECT_EQ(rewritten.exitStatus, 0) << rewritten.standardError;
+  return rewritten.standardOutput;
+}
+
+// The lines of the comparison that are not examples (those are indented).
+std::vector<std::string> reportedDifferences(const std::string &report) {
+  std::vector<std::string> lines;
+  std::istringstream stream(report);
+  for (std::string line; std::getline(stream, line);)
+    if (line.rfind("    ", 0) != 0) lines.push_back(line);
+  return lines;
+}
+
+#define REQUIRE_COMPARISON_TOOLS()                                                                   \
+  do {                                                                                               \
+    LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);      \
+    LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);     \
+    LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");                                   \
+  } while (false)
+
+TEST(LayoutComparison, AFontLaysOutTextAsItself) {
+  REQUIRE_COMPARISON_TOOLS();
+  TempDirectory directory;
+  ProcessResult layout = compareLayout(directory, realfonts::dejaVuSans, realfonts::dejaVuSans);
+  EXPECT_EQ(layout.exitStatus, 0) << layout.standardOutput << layout.standardError;
+  ProcessResult shaping = compareShaping(directory, realfonts::dejaVuSans, realfonts::dejaVuSans);
+  EXPECT_EQ(shaping.exitStatus, 0) << shaping.standardOutput << shaping.standardError;
+}
+
+// Class kerning as pairs of glyphs, class context rules as a subtable per
+// rule, every lookup an extension lookup and a lookup that nothing reaches
+// before them all: nothing that a shaper sees.
+TEST(LayoutComparison, TheSameLayoutStoredOtherwiseIsEquivalent) {
+  REQUIRE_COMPARISON_TOOLS();
+  TempDirectory directory;
+  rewriteDejaVuSans(directory, "stored-otherwise");
+  ProcessResult layout = compareLayout(directory, realfonts::dejaVuSans, "copy.ttf");
+  EXPECT_EQ(layout.exitStatus, 0) << layout.standardOutput << layout.standardError;
+  ProcessResult shaping = compareShaping(directory, realfonts::dejaVuSans, "copy.ttf");
+  EXPECT_EQ(shaping.exitStatus, 0) << shaping.standardOutput << shaping.standardError;
+}
+
+// A compiled source replaces the font's whole layout.
+TEST(LayoutComparison, ACompiledLayoutDiffersFromTheFontsOwn) {
+  REQUIRE_COMPARISON_TOOLS();
+  TempDirectory directory;
+  compileCleanly(directory,
+                 "lookup ligatures { sub f i -> fi ; }\n"
+                 "feature liga liga { lookup ligatures ; }\n"
+                 "script latn { feature liga ; }\n");
+  if (HasFatalFailure()) return;
+  ProcessResult layout = compareLayout(directory, realfonts::dejaVuSans, "out.ttf");
+  EXPECT_EQ(layout.exitStatus, 1) << layout.standardOutput << layout.standardError;
+  EXPECT_NE(layout.standardOutput.find("lookups reachable, 1 in the recompiled font"), std::string::npos)
+      << layout.standardOutput;
+  ProcessResult shaping = compareShaping(directory, realfonts::dejaVuSans, "out.ttf");
+  EXPECT_EQ(shaping.exitStatus, 1) << shaping.standardOutput << shaping.standardError;
+}
+
+// One kerning value of a class subtable, or the glyph of one ligature,
+// changed in a copy: the rule comparison reports that lookup and nothing else.
+TEST(LayoutComparison, OneChangedKerningValueOrLigatureIsTheOneDifference) {
+  REQUIRE_COMPARISON_TOOLS();
+  for (const char *how : {"kerning", "ligature"}) {
+    SCOPED_TRACE(how);
+    TempDirectory directory;
+    std::string changed = rewriteDejaVuSans(directory, how);
+    ASSERT_FALSE(changed.empty());
+    changed.pop_back();
+    ProcessResult layout = compareLayout(directory, realfonts::dejaVuSans, "copy.ttf");
+    EXPECT_EQ(layout.exitStatus, 1) << layout.standardError;
+    std::vector<std::string> differences = reportedDifferences(layout.standardOutput);
+    ASSERT_EQ(differences.size(), 2u) << layout.standardOutput;
+    EXPECT_EQ(differences[0].rfind(changed + " (", 0), 0u) << layout.standardOutput;
+  }
+}
+
+class DejaVu : public testing::TestWithParam<std::string> {};
+
+TEST_P(DejaVu, TheImportedLayoutCompilesToOneThatLaysOutTextAsTheFont) {
+  LIGREX_REQUIRE_TOOL(!GetParam().empty(), "DejaVu fonts in " << realfonts::dejaVuFolder);
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
+  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
+  LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");
+  const std::string &font = GetParam();
+  TempDirectory directory;
+  ProcessResult imported = runLigrex(directory.path(), {"--import", font, "imported.ot"});
+  ASSERT_EQ(imported.exitStatus, 0) << imported.standardOutput << imported.standardError;
+
+  // The source names the font it was imported from and a new font beside
+  // itself; the test writes that font in its own directory, whatever name
+  // the importer chose, by rewriting the #output line.
+  std::istringstream lines(readFileBytes(directory.file("imported.ot")));
+  std::string source;
+  bool output = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("#output", 0) == 0) {
+      line = "#output \"recompiled.ttf\"";
+      output = true;
+    }
+    source += line + "\n";
+  }
+  ASSERT_TRUE(output) << "no #output line in the imported source";
+  directory.write("imported.ot", source);
+  ProcessResult compiled = runLigrex(directory.path(), {"imported.ot"});
+  ASSERT_EQ(compiled.exitStatus, 0) << compiled.standardOutput;
+
+  ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "recompiled.ttf"});
+  EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
+  ProcessResult layout = compareLayout(directory, font, "recompiled.ttf");
+  EXPECT_EQ(layout.exitStatus, 0) << layout.standardOutput << layout.standardError;
+  ProcessResult shaping = compareShaping(directory, font, "recompiled.ttf", "2000");
+  EXPECT_EQ(shaping.exitStatus, 0) << shaping.standardOutput << shaping.standardError;
+}
+
+INSTANTIATE_TEST_SUITE_P(ImportRoundTrip, DejaVu, testing::ValuesIn(realfonts::dejaVuFonts()),
+                         [](const testing::TestParamInfo<std::string> &info) {
+                           return realfonts::fontTestName(info.param);
+                         });
+
+}  // namespace
