@@ -4,7 +4,7 @@
 #include "util/String.h"
 
 // Values of the GDEF GlyphClassDef.
-enum GlyphClass : int { NoGlyphClass = 0, BaseGlyph = 1, LigatureGlyph = 2, MarkGlyph = 3, ComponentGlyph = 4 };
+enum GdefGlyphClass : int { NoGlyphClass = 0, BaseGlyph = 1, LigatureGlyph = 2, MarkGlyph = 3, ComponentGlyph = 4 };
 
 // A named glyph list, sorted by glyph id and free of duplicates, with the
 // glyph class its definition gave.
