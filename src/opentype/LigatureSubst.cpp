@@ -83,7 +83,8 @@ std::vector<DecodedLigature> readLigatureSubst(OpenType::BlockReader subtable) {
       decoded.ligatureGlyph = ligature.readUInt16();  // LigatureGlyph
       // ComponentCount counts the first glyph too.
       std::uint16_t componentCount = ligature.readUInt16();
-      if (componentCount == 0) throwMalformed("Ligature table", ligatureStart, "ComponentCount 0");
+      if (componentCount == 0)
+        throwMalformed("Ligature table", ligatureStart, "ComponentCount 0, without even the first glyph");
       checkArray(ligature, componentCount - 1, 2);
       reserveDecoded(decoded.components, componentCount);
       decoded.components.push_back(firstGlyph);
