@@ -57,8 +57,8 @@ def first(table, *names):
 def context(subtable):
     records = lambda rule: first(rule, "SubstLookupRecord", "PosLookupRecord") or []
     if subtable.Format == 3:
-        coverages = (first(subtable, "BacktrackCoverage") or []) + (first(subtable, "InputCoverage", "Coverage") or []) + (
-            first(subtable, "LookAheadCoverage") or [])
+        coverages = ((first(subtable, "BacktrackCoverage") or []) + first(subtable, "InputCoverage", "Coverage") +
+                     (first(subtable, "LookAheadCoverage") or []))
         return "context3 %d %d" % (len(coverages), sum(glyphs_sum(coverage.glyphs) for coverage in coverages) +
                                    records_sum(records(subtable)))
     total = glyphs_sum(subtable.Coverage.glyphs)
@@ -75,7 +75,8 @@ def context(subtable):
                           "ChainSubClassRule", "ChainPosRule", "ChainPosClassRule"):
             count += 1
             number = gid if subtable.Format == 1 else int
-            sequences = (first(rule, "Backtrack") or []) + first(rule, "Input", "Class") + (first(rule, "LookAhead") or [])
+            sequences = ((first(rule, "Backtrack") or []) + first(rule, "Input", "Class") +
+                         (first(rule, "LookAhead") or []))
             total += start + sum(number(item) for item in sequences) + records_sum(records(rule))
     return "context%d %d %d" % (subtable.Format, count, total)
 
@@ -89,8 +90,8 @@ def substitution(lookup_type, subtable):
                              sum(gid(glyph) + glyphs_sum(out) for glyph, out in mapping.items()))
     if lookup_type == 4:
         ligatures = [(glyph, ligature) for glyph, items in subtable.ligatures.items() for ligature in items]
-        return "ligature %d %d" % (len(ligatures), sum(gid(glyph) + glyphs_sum(ligature.Component) + gid(ligature.LigGlyph)
-                                                       for glyph, ligature in ligatures))
+        return "ligature %d %d" % (len(ligatures), sum(
+            gid(glyph) + glyphs_sum(ligature.Component) + gid(ligature.LigGlyph) for glyph, ligature in ligatures))
     if lookup_type in (5, 6):
         return context(subtable)
     if lookup_type == 8:
@@ -132,11 +133,13 @@ def positioning(lookup_type, subtable):
             mark_coverage, mark_array, base_coverage = subtable.MarkCoverage, subtable.MarkArray, subtable.BaseCoverage
             bases = [record.BaseAnchor for record in subtable.BaseArray.BaseRecord]
         else:
-            mark_coverage, mark_array, base_coverage = subtable.Mark1Coverage, subtable.Mark1Array, subtable.Mark2Coverage
+            mark_coverage, mark_array = subtable.Mark1Coverage, subtable.Mark1Array
+            base_coverage = subtable.Mark2Coverage
             bases = [record.Mark2Anchor for record in subtable.Mark2Array.Mark2Record]
-        return "mark %d %d %d" % (len(mark_coverage.glyphs), len(base_coverage.glyphs), marks(mark_coverage, mark_array) +
-                                  sum(gid(glyph) + sum(map(anchor_sum, anchors))
-                                      for glyph, anchors in zip(base_coverage.glyphs, bases)))
+        return "mark %d %d %d" % (
+            len(mark_coverage.glyphs), len(base_coverage.glyphs),
+            marks(mark_coverage, mark_array) +
+            sum(gid(glyph) + sum(map(anchor_sum, anchors)) for glyph, anchors in zip(base_coverage.glyphs, bases)))
     if lookup_type == 5:
         attachments = subtable.LigatureArray.LigatureAttach
         return "marklig %d %d %d %d" % (
