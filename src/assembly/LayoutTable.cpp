@@ -377,7 +377,8 @@ DecodedSubtable readSubtable(OpenType::BlockReader subtable, LookupType type) {
     case LookupType::ExtensionSubst:
     case LookupType::ExtensionPos: break;
   }
-  // Extension subtables are unwrapped before.
+  // The subtables of Extension lookups come here unwrapped, with the type of
+  // what they hold, which is never an Extension.
   throw OpenType::Exception("Extension subtable inside an Extension subtable");
 }
 
@@ -401,6 +402,8 @@ DecodedLookup readLookup(OpenType::BlockReader lookup, LayoutTable table) {
   std::uint16_t number = lookup.readUInt16();  // LookupType
   std::optional<LookupType> type = lookupTypeOf(number, table);
   if (!type) throwMalformed("Lookup table", start, "unknown lookup type " + util::String::number(number));
+  // An Extension lookup takes the type of the subtables it holds; one
+  // without subtables keeps the Extension type.
   DecodedLookup decoded{*type, 0, std::nullopt, *type == extensionLookupType(table), {}};
   decoded.flags = lookup.readUInt16();  // LookupFlag
   std::uint16_t subTableCount = lookup.readUInt16();
@@ -416,8 +419,7 @@ DecodedLookup readLookup(OpenType::BlockReader lookup, LayoutTable table) {
     LookupType subtableType = *type;
     if (decoded.extension) {
       auto [extended, at] = unwrapExtension(subtable, table);
-      // The extension lookup takes the type of its first subtable, which the
-      // others must share.
+      // The type of the first subtable, which the others must share.
       if (i > 0 && extended != decoded.type)
         throwMalformed("Extension subtable", subtable,
                        "lookup type " + util::String::number(lookupTypeNumber(extended)) + " after subtables of type " +
@@ -430,15 +432,15 @@ DecodedLookup readLookup(OpenType::BlockReader lookup, LayoutTable table) {
   return decoded;
 }
 
-// LangSys: LookupOrderOffset (reserved), RequiredFeatureIndex, FeatureIndexCount, FeatureIndices
 DecodedLanguageSystem readLanguageSystem(OpenType::BlockReader langSys) {
   DecodedLanguageSystem decoded;
-  langSys.skip(2);
-  decoded.requiredFeature = langSys.readUInt16();
+  langSys.skip(2);                                 // LookupOrder, reserved
+  decoded.requiredFeature = langSys.readUInt16();  // ReqFeatureIndex
   std::uint16_t featureIndexCount = langSys.readUInt16();
   checkArray(langSys, featureIndexCount, 2);
   reserveDecoded(decoded.features, featureIndexCount);
-  for (std::uint16_t i = 0; i < featureIndexCount; ++i) decoded.features.push_back(langSys.readUInt16());
+  for (std::uint16_t i = 0; i < featureIndexCount; ++i)
+    decoded.features.push_back(langSys.readUInt16());  // FeatureIndices
   return decoded;
 }
 
