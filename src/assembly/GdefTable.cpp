@@ -5,7 +5,10 @@
 #include "font/Font.h"
 #include "glyphsets/GlyphClasses.h"
 #include "opentype/ClassDef.h"
+#include "opentype/Coverage.h"
+#include "opentype/Decoding.h"
 #include "serializer/OffsetWriter.h"
+#include "sfnt/Exception.h"
 
 util::CountedPointer<BlockGraphTable> assembleGdefTable(const std::vector<std::uint16_t> &glyphClasses,
                                                         const GroupTable &groups, OpenType::Font &font) {
@@ -31,4 +34,54 @@ util::CountedPointer<BlockGraphTable> assembleGdefTable(const std::vector<std::u
   auto table = util::makeCounted<BlockGraphTable>(&font, OpenType::Tag("GDEF"));
   table->addBlock(header);
   return table;
+}
+
+namespace {
+
+// A ClassDef that may be absent: no glyph has a class then.
+std::vector<ClassedGlyph> readOptionalClassDef(const OpenType::BlockReader &table, std::uint16_t offset) {
+  if (offset == 0) return {};
+  return readClassDef(followOffset(table, offset, "ClassDef table"));
+}
+
+// MarkGlyphSetsDef: format 1, markGlyphSetCount, then a 32-bit offset to
+// the Coverage of each set, from the MarkGlyphSetsDef.
+std::vector<std::vector<std::uint16_t>> readMarkGlyphSets(OpenType::BlockReader sets) {
+  const OpenType::BlockReader start = sets;
+  std::uint16_t format = sets.readUInt16();  // format
+  if (format != 1) throwUnknownFormat("MarkGlyphSetsDef table", start, format);
+  std::uint16_t markGlyphSetCount = sets.readUInt16();
+  checkArray(sets, markGlyphSetCount, 4);
+  std::vector<std::vector<std::uint16_t>> coverages;
+  reserveDecoded(coverages, markGlyphSetCount);
+  for (std::uint16_t i = 0; i < markGlyphSetCount; ++i)
+    coverages.push_back(readCoverage(followOffset(start, sets.readUInt32(), "Coverage table")));  // coverageOffsets
+  return coverages;
+}
+
+}  // namespace
+
+DecodedGdef readGdefTable(util::CountedPointer<OpenType::Block> table) {
+  OpenType::ActivityGuard activity("reading the 'GDEF' table");
+  DecodingBudget budget(table->size());
+  const OpenType::BlockReader start(table);
+  OpenType::BlockReader header = start;
+  std::uint16_t majorVersion = header.readUInt16();
+  std::uint16_t minorVersion = header.readUInt16();
+  if (majorVersion != 1 || (minorVersion != 0 && minorVersion != 2 && minorVersion != 3))
+    throw OpenType::Exception("Unknown version " + util::String::number(majorVersion) + "." +
+                              util::String::number(minorVersion));
+  DecodedGdef decoded;
+  std::uint16_t glyphClassDef = header.readUInt16();       // GlyphClassDef
+  decoded.hasAttachList = header.readUInt16() != 0;        // AttachList
+  decoded.hasLigatureCarets = header.readUInt16() != 0;    // LigCaretList
+  std::uint16_t markAttachClassDef = header.readUInt16();  // MarkAttachClassDef
+  std::uint16_t markGlyphSetsDef = minorVersion >= 2 ? header.readUInt16() : 0;  // MarkGlyphSetsDef
+  if (minorVersion >= 3) decoded.hasItemVariationStore = header.readUInt32() != 0;  // ItemVarStore
+
+  decoded.glyphClasses = readOptionalClassDef(start, glyphClassDef);
+  decoded.markAttachClasses = readOptionalClassDef(start, markAttachClassDef);
+  if (markGlyphSetsDef != 0)
+    decoded.markGlyphSets = readMarkGlyphSets(followOffset(start, markGlyphSetsDef, "MarkGlyphSetsDef table"));
+  return decoded;
 }

@@ -5,11 +5,16 @@
 #include <ostream>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <variant>
 
 #include "assembly/ContextReferences.h"
 #include "font/Font.h"
+#include "opentype/Decoding.h"
+#include "opentype/MarkMarkPos.h"
 #include "serializer/CountField.h"
 #include "serializer/OffsetWriter.h"
+#include "sfnt/Exception.h"
 
 namespace {
 
@@ -336,4 +341,191 @@ void reportLookupsNotFound(Feature &feature, Diagnostics &diagnostics) {
   for (std::size_t i = 0; i < feature.lookupNames.size(); ++i)
     if (!feature.lookupFound[i])
       diagnostics.report(feature.position) << "Lookup \"" << feature.lookupNames[i] << "\" not found." << std::endl;
+}
+
+namespace {
+
+// The LookupFlag bit that has the lookup name its mark filtering set.
+constexpr std::uint16_t useMarkFilteringSet = 0x0010;
+
+// The lookup type of the table with the given LookupType number, if the
+// table has one of that number.
+std::optional<LookupType> lookupTypeOf(std::uint16_t number, LayoutTable table) {
+  std::uint16_t last = table == LayoutTable::GSUB ? 8 : 9;
+  if (number == 0 || number > last) return std::nullopt;
+  return LookupType(std::uint16_t(table == LayoutTable::GSUB ? 0 : 0x0100) | number);
+}
+
+DecodedSubtable readSubtable(OpenType::BlockReader subtable, LookupType type) {
+  switch (type) {
+    case LookupType::SingleSubst: return readSingleSubst(subtable);
+    case LookupType::MultipleSubst: return readMultipleSubst(subtable);
+    case LookupType::AlternateSubst: return readAlternateSubst(subtable);
+    case LookupType::LigatureSubst: return readLigatureSubst(subtable);
+    case LookupType::ContextSubst:
+    case LookupType::ContextPos: return readContext(subtable);
+    case LookupType::ChainContextSubst:
+    case LookupType::ChainContextPos: return readChainContext(subtable);
+    case LookupType::ReverseChainSingleSubst: return readReverseChainSingleSubst(subtable);
+    case LookupType::SinglePos: return readSinglePos(subtable);
+    case LookupType::PairPos:
+      return std::visit([](auto &&pairs) { return DecodedSubtable(std::move(pairs)); }, readPairPos(subtable));
+    case LookupType::CursivePos: return readCursivePos(subtable);
+    case LookupType::MarkBasePos: return readMarkBasePos(subtable);
+    case LookupType::MarkLigPos: return readMarkLigPos(subtable);
+    case LookupType::MarkMarkPos: return readMarkMarkPos(subtable);
+    case LookupType::ExtensionSubst:
+    case LookupType::ExtensionPos: break;
+  }
+  // The subtables of Extension lookups come here unwrapped, with the type of
+  // what they hold, which is never an Extension.
+  throw OpenType::Exception("Extension subtable inside an Extension subtable");
+}
+
+// ExtensionSubstFormat1 or ExtensionPosFormat1: the type of the subtable it
+// holds, which must not be an extension again, and the subtable, at a
+// 32-bit offset from the extension subtable.
+std::pair<LookupType, OpenType::BlockReader> unwrapExtension(OpenType::BlockReader extension, LayoutTable table) {
+  const OpenType::BlockReader start = extension;
+  std::uint16_t format = extension.readUInt16();  // format
+  if (format != 1) throwUnknownFormat("Extension subtable", start, format);
+  std::uint16_t number = extension.readUInt16();  // extensionLookupType
+  std::optional<LookupType> type = lookupTypeOf(number, table);
+  if (!type) throwMalformed("Extension subtable", start, "unknown lookup type " + util::String::number(number));
+  if (*type == extensionLookupType(table))
+    throwMalformed("Extension subtable", start, "an Extension subtable holds another");
+  return {*type, followOffset(start, extension.readUInt32(), "extended subtable")};  // extensionOffset
+}
+
+DecodedLookup readLookup(OpenType::BlockReader lookup, LayoutTable table) {
+  const OpenType::BlockReader start = lookup;
+  std::uint16_t number = lookup.readUInt16();  // LookupType
+  std::optional<LookupType> type = lookupTypeOf(number, table);
+  if (!type) throwMalformed("Lookup table", start, "unknown lookup type " + util::String::number(number));
+  // An Extension lookup takes the type of the subtables it holds; one
+  // without subtables keeps the Extension type.
+  DecodedLookup decoded{*type, 0, std::nullopt, *type == extensionLookupType(table), {}};
+  decoded.flags = lookup.readUInt16();  // LookupFlag
+  std::uint16_t subTableCount = lookup.readUInt16();
+  checkArray(lookup, subTableCount, 2);
+  OpenType::BlockReader offsets = lookup;
+  lookup.skip(2 * subTableCount);
+  if (decoded.flags & useMarkFilteringSet) decoded.markFilteringSet = lookup.readUInt16();  // MarkFilteringSet
+
+  reserveDecoded(decoded.subtables, subTableCount);
+  for (std::uint16_t i = 0; i < subTableCount; ++i) {
+    OpenType::ActivityGuard activity("subtable " + util::String::number(i));
+    OpenType::BlockReader subtable = followOffset(start, offsets.readUInt16(), "lookup subtable");
+    LookupType subtableType = *type;
+    if (decoded.extension) {
+      auto [extended, at] = unwrapExtension(subtable, table);
+      // The type of the first subtable, which the others must share.
+      if (i > 0 && extended != decoded.type)
+        throwMalformed("Extension subtable", subtable,
+                       "lookup type " + util::String::number(lookupTypeNumber(extended)) + " after subtables of type " +
+                           util::String::number(lookupTypeNumber(decoded.type)));
+      decoded.type = subtableType = extended;
+      subtable = at;
+    }
+    decoded.subtables.push_back(readSubtable(subtable, subtableType));
+  }
+  return decoded;
+}
+
+DecodedLanguageSystem readLanguageSystem(OpenType::BlockReader langSys) {
+  DecodedLanguageSystem decoded;
+  langSys.skip(2);                                 // LookupOrder, reserved
+  decoded.requiredFeature = langSys.readUInt16();  // ReqFeatureIndex
+  std::uint16_t featureIndexCount = langSys.readUInt16();
+  checkArray(langSys, featureIndexCount, 2);
+  reserveDecoded(decoded.features, featureIndexCount);
+  for (std::uint16_t i = 0; i < featureIndexCount; ++i)
+    decoded.features.push_back(langSys.readUInt16());  // FeatureIndices
+  return decoded;
+}
+
+std::vector<DecodedScript> readScriptList(OpenType::BlockReader list) {
+  const OpenType::BlockReader start = list;
+  std::uint16_t scriptCount = list.readUInt16();
+  checkArray(list, scriptCount, 6);
+  std::vector<DecodedScript> scripts;
+  reserveDecoded(scripts, scriptCount);
+  for (std::uint16_t i = 0; i < scriptCount; ++i) {
+    DecodedScript &decoded = scripts.emplace_back();
+    decoded.tag = list.readTag();  // ScriptTag
+    const OpenType::BlockReader scriptStart = followOffset(start, list.readUInt16(), "Script table");
+    OpenType::BlockReader script = scriptStart;
+    std::uint16_t defaultLangSys = script.readUInt16();  // DefaultLangSys, which may be NULL
+    if (defaultLangSys != 0)
+      decoded.defaultLanguage = readLanguageSystem(followOffset(scriptStart, defaultLangSys, "LangSys table"));
+    std::uint16_t langSysCount = script.readUInt16();
+    checkArray(script, langSysCount, 6);
+    reserveDecoded(decoded.languages, langSysCount);
+    for (std::uint16_t k = 0; k < langSysCount; ++k) {
+      OpenType::Tag tag = script.readTag();  // LangSysTag
+      OpenType::BlockReader langSys = followOffset(scriptStart, script.readUInt16(), "LangSys table");
+      decoded.languages.emplace_back(tag, readLanguageSystem(langSys));
+    }
+  }
+  return scripts;
+}
+
+std::vector<DecodedFeature> readFeatureList(OpenType::BlockReader list) {
+  const OpenType::BlockReader start = list;
+  std::uint16_t featureCount = list.readUInt16();
+  checkArray(list, featureCount, 6);
+  std::vector<DecodedFeature> features;
+  reserveDecoded(features, featureCount);
+  for (std::uint16_t i = 0; i < featureCount; ++i) {
+    DecodedFeature &decoded = features.emplace_back();
+    decoded.tag = list.readTag();  // FeatureTag
+    OpenType::BlockReader feature = followOffset(start, list.readUInt16(), "Feature table");
+    decoded.hasParameters = feature.readUInt16() != 0;  // FeatureParams
+    std::uint16_t lookupIndexCount = feature.readUInt16();
+    checkArray(feature, lookupIndexCount, 2);
+    reserveDecoded(decoded.lookups, lookupIndexCount);
+    for (std::uint16_t k = 0; k < lookupIndexCount; ++k)
+      decoded.lookups.push_back(feature.readUInt16());  // LookupListIndices
+  }
+  return features;
+}
+
+std::vector<DecodedLookup> readLookupList(OpenType::BlockReader list, LayoutTable table) {
+  const OpenType::BlockReader start = list;
+  std::uint16_t lookupCount = list.readUInt16();
+  checkArray(list, lookupCount, 2);
+  std::vector<DecodedLookup> lookups;
+  reserveDecoded(lookups, lookupCount);
+  for (std::uint16_t i = 0; i < lookupCount; ++i) {
+    OpenType::ActivityGuard activity("lookup " + util::String::number(i));
+    lookups.push_back(readLookup(followOffset(start, list.readUInt16(), "Lookup table"), table));
+  }
+  return lookups;
+}
+
+}  // namespace
+
+DecodedLayoutTable readLayoutTable(util::CountedPointer<OpenType::Block> table, LayoutTable which) {
+  OpenType::Tag tag = which == LayoutTable::GSUB ? OpenType::Tag("GSUB") : OpenType::Tag("GPOS");
+  OpenType::ActivityGuard activity("reading the '" + tag.text() + "' table");
+  DecodingBudget budget(table->size());
+  OpenType::BlockReader header(table);
+  std::uint16_t majorVersion = header.readUInt16();
+  std::uint16_t minorVersion = header.readUInt16();
+  if (majorVersion != 1 || minorVersion > 1)
+    throw OpenType::Exception("Unknown version " + util::String::number(majorVersion) + "." +
+                              util::String::number(minorVersion));
+  // A NULL offset to one of the lists is an empty list.
+  std::uint16_t scriptList = header.readUInt16();   // ScriptList
+  std::uint16_t featureList = header.readUInt16();  // FeatureList
+  std::uint16_t lookupList = header.readUInt16();   // LookupList
+  // Version 1.1 adds FeatureVariations, which is not read.
+  if (minorVersion == 1) header.readUInt32();
+
+  const OpenType::BlockReader start(table);
+  DecodedLayoutTable decoded;
+  if (scriptList != 0) decoded.scripts = readScriptList(followOffset(start, scriptList, "ScriptList table"));
+  if (featureList != 0) decoded.features = readFeatureList(followOffset(start, featureList, "FeatureList table"));
+  if (lookupList != 0) decoded.lookups = readLookupList(followOffset(start, lookupList, "LookupList table"), which);
+  return decoded;
 }

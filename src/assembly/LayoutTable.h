@@ -55,7 +55,8 @@ using DecodedSubtable =
                  DecodedMarkAttachment, DecodedMarkLigPos>;
 
 // A lookup as read. Extension subtables are unwrapped: the type is that of
-// the subtables they hold, and extension tells that they were there.
+// the subtables they hold, and extension tells that they were there (an
+// Extension lookup without subtables keeps the Extension type).
 struct DecodedLookup {
   LookupType type;
   std::uint16_t flags;

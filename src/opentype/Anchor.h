@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
 
 #include "serializer/OffsetWriter.h"
@@ -40,3 +41,7 @@ struct DecodedAnchor {
 
 // The Anchor table the reader stands at.
 DecodedAnchor readAnchor(OpenType::BlockReader anchor);
+
+// The Anchor table at offset from the structure at from; none where the
+// offset is NULL.
+std::optional<DecodedAnchor> readAnchorAt(const OpenType::BlockReader &from, std::uint16_t offset);

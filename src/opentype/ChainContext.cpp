@@ -1,6 +1,7 @@
 #include "opentype/ChainContext.h"
 
 #include "opentype/Coverage.h"
+#include "opentype/Decoding.h"
 #include "serializer/CountField.h"
 
 ContextSubtable writeChainContextFormat3(std::span<const std::vector<std::uint16_t>> backtrack,
@@ -19,4 +20,41 @@ ContextSubtable writeChainContextFormat3(std::span<const std::vector<std::uint16
   writer.writeUInt16(0);  // SubstCount or PosCount, written with the records
   subtable.lookupRecords = writer;
   return subtable;
+}
+
+DecodedContext readChainContext(OpenType::BlockReader subtable) {
+  const OpenType::BlockReader start = subtable;
+  DecodedContext context;
+  context.format = subtable.readUInt16();  // format
+  switch (context.format) {
+    case 1:
+      context.coverage = readCoverage(followOffset(start, subtable.readUInt16(), "Coverage table"));
+      readRuleSets(subtable, start, context, true);  // chainedSeqRuleSetCount, chainedSeqRuleSetOffsets
+      break;
+    case 2: {
+      context.coverage = readCoverage(followOffset(start, subtable.readUInt16(), "Coverage table"));
+      // Where no rule has backtrack or lookahead glyphs, their ClassDef may be
+      // NULL: every glyph is of class 0.
+      std::uint16_t backtrackClassDef = subtable.readUInt16();
+      if (backtrackClassDef != 0)
+        context.backtrackClasses = readClassDef(followOffset(start, backtrackClassDef, "backtrack ClassDef table"));
+      context.inputClasses = readClassDef(followOffset(start, subtable.readUInt16(), "input ClassDef table"));
+      std::uint16_t lookaheadClassDef = subtable.readUInt16();
+      if (lookaheadClassDef != 0)
+        context.lookaheadClasses = readClassDef(followOffset(start, lookaheadClassDef, "lookahead ClassDef table"));
+      readRuleSets(subtable, start, context, true);  // chainedClassSeqRuleSetCount, chainedClassSeqRuleSetOffsets
+      break;
+    }
+    case 3:
+      // backtrackGlyphCount, inputGlyphCount, lookaheadGlyphCount and
+      // seqLookupCount, each followed by its array
+      context.backtrackCoverages = readCoverages(subtable, start, subtable.readUInt16());
+      context.inputCoverages = readCoverages(subtable, start, subtable.readUInt16());
+      context.lookaheadCoverages = readCoverages(subtable, start, subtable.readUInt16());
+      context.records = readSequenceLookupRecords(subtable, subtable.readUInt16());
+      break;
+    default:
+      throwUnknownFormat("ChainContext subtable", start, context.format);
+  }
+  return context;
 }

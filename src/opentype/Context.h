@@ -65,3 +65,17 @@ struct DecodedContext {
 
 // A ContextSubst or ContextPos subtable of Format 1, 2 or 3.
 DecodedContext readContext(OpenType::BlockReader subtable);
+
+// What readContext and readChainContext share.
+
+// The SequenceLookupRecords at the reader, which moves past them.
+std::vector<SequenceLookupRecord> readSequenceLookupRecords(OpenType::BlockReader &reader, std::uint16_t count);
+
+// Reads the rule sets of a Format 1 or 2 subtable, chained or not, into
+// context.rules. The reader stands at their count, followed by their offsets
+// from the start of the subtable; a NULL offset is a set without rules. A
+// Format 1 subtable has a set for each glyph of context.coverage, those of
+// Format 2 are of the classes from 0 up; the input of each rule begins with
+// the glyph or class of its set.
+void readRuleSets(OpenType::BlockReader &reader, const OpenType::BlockReader &subtable, DecodedContext &context,
+                  bool chained);

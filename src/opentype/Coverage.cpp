@@ -1,5 +1,6 @@
 #include "opentype/Coverage.h"
 
+#include "opentype/Decoding.h"
 #include "serializer/CountField.h"
 #include "serializer/OffsetWriter.h"
 
@@ -33,4 +34,54 @@ util::CountedPointer<TableBlock> writeCoverage(std::span<const std::uint16_t> gl
     rangeStart = i;
   }
   return block;
+}
+
+std::vector<std::uint16_t> readCoverage(OpenType::BlockReader coverage) {
+  const OpenType::BlockReader start = coverage;
+  std::uint16_t format = coverage.readUInt16();  // CoverageFormat
+  std::vector<std::uint16_t> glyphs;
+  if (format == 1) {
+    std::uint16_t glyphCount = coverage.readUInt16();
+    checkArray(coverage, glyphCount, 2);
+    reserveDecoded(glyphs, glyphCount);
+    for (std::uint16_t i = 0; i < glyphCount; ++i) glyphs.push_back(coverage.readUInt16());  // glyphArray
+    return glyphs;
+  }
+  if (format != 2) throwUnknownFormat("Coverage table", start, format);
+
+  // Each range must continue the Coverage Indices of the ones before it, so
+  // the glyphs are the ranges' glyphs in the order of the ranges, and there
+  // are no more than Coverage Indices: 65536.
+  std::uint16_t rangeCount = coverage.readUInt16();
+  checkArray(coverage, rangeCount, 6);
+  for (std::uint16_t i = 0; i < rangeCount; ++i) {
+    std::uint16_t startGlyph = coverage.readUInt16();          // startGlyphID
+    std::uint16_t endGlyph = coverage.readUInt16();            // endGlyphID
+    std::uint16_t startCoverageIndex = coverage.readUInt16();  // startCoverageIndex
+    auto range = [&] { return "range " + util::String::number(i); };
+    if (startGlyph > endGlyph)
+      throwMalformed("Coverage table", start,
+                     range() + " runs backwards, from glyph " + util::String::number(startGlyph) + " to glyph " +
+                         util::String::number(endGlyph));
+    if (startCoverageIndex != glyphs.size())
+      throwMalformed("Coverage table", start,
+                     range() + " starts at Coverage Index " + util::String::number(startCoverageIndex) +
+                         " instead of " + util::String::number(glyphs.size()));
+    std::size_t count = std::size_t(endGlyph) - startGlyph + 1;
+    if (glyphs.size() + count > 0x10000)
+      throwMalformed("Coverage table", start, range() + " goes past the last Coverage Index, 65535");
+    reserveDecoded(glyphs, count);
+    for (std::size_t glyph = startGlyph; glyph <= endGlyph; ++glyph) glyphs.push_back(std::uint16_t(glyph));
+  }
+  return glyphs;
+}
+
+std::vector<std::vector<std::uint16_t>> readCoverages(OpenType::BlockReader &offsets, const OpenType::BlockReader &from,
+                                                      std::uint16_t count) {
+  checkArray(offsets, count, 2);
+  std::vector<std::vector<std::uint16_t>> coverages;
+  reserveDecoded(coverages, count);
+  for (std::uint16_t i = 0; i < count; ++i)
+    coverages.push_back(readCoverage(followOffset(from, offsets.readUInt16(), "Coverage table")));
+  return coverages;
 }

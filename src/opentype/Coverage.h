@@ -38,3 +38,8 @@ inline constexpr std::size_t coverageEntrySize = 2;
 // order, as the table lists them (Format 1) or as its ranges give them
 // (Format 2).
 std::vector<std::uint16_t> readCoverage(OpenType::BlockReader coverage);
+
+// The Coverage tables of count offsets at the reader, which moves past them,
+// each offset from the start of the structure at from.
+std::vector<std::vector<std::uint16_t>> readCoverages(OpenType::BlockReader &offsets, const OpenType::BlockReader &from,
+                                                      std::uint16_t count);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "opentype/Coverage.h"
+#include "opentype/Decoding.h"
 #include "serializer/CountField.h"
 #include "serializer/OffsetWriter.h"
 
@@ -59,4 +60,37 @@ std::size_t ligatureSetSize(std::span<const Ligature> ligatures) {
   // after the first.
   for (const Ligature &ligature : ligatures) size += 2 + 4 + 2 * ligature.remainingComponents.size();
   return size;
+}
+
+std::vector<DecodedLigature> readLigatureSubst(OpenType::BlockReader subtable) {
+  const OpenType::BlockReader start = subtable;
+  std::uint16_t format = subtable.readUInt16();  // SubstFormat
+  if (format != 1) throwUnknownFormat("LigatureSubst subtable", start, format);
+  std::vector<std::uint16_t> firstGlyphs = readCoverage(followOffset(start, subtable.readUInt16(), "Coverage table"));
+  std::uint16_t ligatureSetCount = subtable.readUInt16();
+  checkCoveredRecords("LigatureSubst subtable", start, ligatureSetCount, firstGlyphs.size(), "ligature sets");
+  std::vector<DecodedLigature> ligatures;
+  for (std::uint16_t firstGlyph : firstGlyphs) {
+    const OpenType::BlockReader setStart = followOffset(start, subtable.readUInt16(), "LigatureSet table");
+    OpenType::BlockReader set = setStart;
+    std::uint16_t ligatureCount = set.readUInt16();
+    checkArray(set, ligatureCount, 2);
+    reserveDecoded(ligatures, ligatureCount);
+    for (std::uint16_t i = 0; i < ligatureCount; ++i) {
+      const OpenType::BlockReader ligatureStart = followOffset(setStart, set.readUInt16(), "Ligature table");
+      OpenType::BlockReader ligature = ligatureStart;
+      DecodedLigature &decoded = ligatures.emplace_back();
+      decoded.ligatureGlyph = ligature.readUInt16();  // LigatureGlyph
+      // ComponentCount counts the first glyph too.
+      std::uint16_t componentCount = ligature.readUInt16();
+      if (componentCount == 0)
+        throwMalformed("Ligature table", ligatureStart, "ComponentCount 0, without even the first glyph");
+      checkArray(ligature, componentCount - 1, 2);
+      reserveDecoded(decoded.components, componentCount);
+      decoded.components.push_back(firstGlyph);
+      for (std::uint16_t k = 1; k < componentCount; ++k)
+        decoded.components.push_back(ligature.readUInt16());  // Component
+    }
+  }
+  return ligatures;
 }

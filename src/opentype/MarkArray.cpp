@@ -1,5 +1,7 @@
 #include "opentype/MarkArray.h"
 
+#include "opentype/Decoding.h"
+
 #include "serializer/CountField.h"
 #include "serializer/OffsetWriter.h"
 
@@ -33,4 +35,47 @@ std::size_t baseRecordSize(std::span<const util::CountedPointer<TableBlock>> anc
   std::size_t size = coverageEntrySize;
   for (const util::CountedPointer<TableBlock> &anchor : anchors) size += 2 + distinct.add(*anchor);  // BaseAnchor
   return size;
+}
+
+std::vector<DecodedMark> readMarkArray(OpenType::BlockReader array, const std::vector<std::uint16_t> &glyphs) {
+  const OpenType::BlockReader start = array;
+  std::uint16_t markCount = array.readUInt16();
+  checkCoveredRecords("MarkArray table", start, markCount, glyphs.size(), "marks");
+  checkArray(array, std::uint32_t(glyphs.size()), 4);
+  std::vector<DecodedMark> marks;
+  reserveDecoded(marks, glyphs.size());
+  for (std::uint16_t glyph : glyphs) {
+    std::uint16_t markClass = array.readUInt16();  // MarkClass
+    marks.push_back({glyph, markClass, readAnchorAt(start, array.readUInt16())});  // MarkAnchor
+  }
+  return marks;
+}
+
+DecodedMarkAttachment readMarkAttachment(OpenType::BlockReader subtable, const char *subtableName,
+                                         const char *baseArrayName) {
+  const OpenType::BlockReader start = subtable;
+  std::uint16_t format = subtable.readUInt16();  // PosFormat
+  if (format != 1) throwUnknownFormat(subtableName, start, format);
+  // MarkCoverage (Mark1Coverage), BaseCoverage (Mark2Coverage)
+  std::vector<std::uint16_t> markGlyphs = readCoverage(followOffset(start, subtable.readUInt16(), "Coverage table"));
+  std::vector<std::uint16_t> baseGlyphs = readCoverage(followOffset(start, subtable.readUInt16(), "Coverage table"));
+  DecodedMarkAttachment decoded;
+  decoded.classCount = subtable.readUInt16();  // ClassCount
+  decoded.marks = readMarkArray(followOffset(start, subtable.readUInt16(), "MarkArray table"), markGlyphs);
+
+  // BaseArray or Mark2Array: BaseCount, then a record of ClassCount anchor
+  // offsets, from the array, for each base.
+  const OpenType::BlockReader arrayStart = followOffset(start, subtable.readUInt16(), baseArrayName);
+  OpenType::BlockReader array = arrayStart;
+  std::uint16_t baseCount = array.readUInt16();
+  checkCoveredRecords(baseArrayName, arrayStart, baseCount, baseGlyphs.size(), "records");
+  checkArray(array, std::uint32_t(baseGlyphs.size()), 2 * std::uint32_t(decoded.classCount));
+  reserveDecoded(decoded.bases, baseGlyphs.size());
+  for (std::uint16_t glyph : baseGlyphs) {
+    DecodedBase &base = decoded.bases.emplace_back(DecodedBase{glyph, {}});
+    reserveDecoded(base.anchors, decoded.classCount);
+    for (std::uint16_t markClass = 0; markClass < decoded.classCount; ++markClass)
+      base.anchors.push_back(readAnchorAt(arrayStart, array.readUInt16()));  // BaseAnchor
+  }
+  return decoded;
 }

@@ -72,3 +72,14 @@ struct DecodedMarkAttachment {
   std::vector<DecodedMark> marks;
   std::vector<DecodedBase> bases;
 };
+
+// What the mark attachment readers share.
+
+// The MarkArray at the reader: a mark for each glyph of its Coverage, in
+// order.
+std::vector<DecodedMark> readMarkArray(OpenType::BlockReader array, const std::vector<std::uint16_t> &glyphs);
+
+// A MarkBasePos or MarkMarkPos subtable, named for messages with the name
+// of its BaseArray (Mark2Array).
+DecodedMarkAttachment readMarkAttachment(OpenType::BlockReader subtable, const char *subtableName,
+                                         const char *baseArrayName);

@@ -1,6 +1,7 @@
 #include "opentype/MarkBasePos.h"
 
 #include "opentype/Coverage.h"
+#include "opentype/Decoding.h"
 #include "serializer/OffsetWriter.h"
 
 util::CountedPointer<TableBlock> writeMarkBasePos(std::span<const MarkAttachment> marks,
@@ -14,4 +15,8 @@ util::CountedPointer<TableBlock> writeMarkBasePos(std::span<const MarkAttachment
   writer.writeOffset(writeMarkArray(marks));
   writer.writeOffset(writeBaseArray(bases, classCount));
   return subtable;
+}
+
+DecodedMarkAttachment readMarkBasePos(OpenType::BlockReader subtable) {
+  return readMarkAttachment(subtable, "MarkBasePos subtable", "BaseArray table");
 }

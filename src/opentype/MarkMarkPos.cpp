@@ -1,6 +1,7 @@
 #include "opentype/MarkMarkPos.h"
 
 #include "opentype/Coverage.h"
+#include "opentype/Decoding.h"
 #include "serializer/OffsetWriter.h"
 
 util::CountedPointer<TableBlock> writeMarkMarkPos(std::span<const MarkAttachment> marks,
@@ -15,4 +16,8 @@ util::CountedPointer<TableBlock> writeMarkMarkPos(std::span<const MarkAttachment
   writer.writeOffset(writeMarkArray(marks));                           // Mark1Array
   writer.writeOffset(writeBaseArray(baseMarks, classCount));           // Mark2Array
   return subtable;
+}
+
+DecodedMarkAttachment readMarkMarkPos(OpenType::BlockReader subtable) {
+  return readMarkAttachment(subtable, "MarkMarkPos subtable", "Mark2Array table");
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "opentype/Coverage.h"
+#include "opentype/Decoding.h"
 #include "serializer/CountField.h"
 #include "serializer/OffsetWriter.h"
 
@@ -56,4 +57,68 @@ util::CountedPointer<TableBlock> writePairPosFormat1(std::span<const PairAdjustm
 std::size_t pairSetSize(std::size_t pairCount, std::uint16_t valueFormat1, std::uint16_t valueFormat2) {
   // PairValueCount and the records, the offset, the Coverage entry.
   return 2 + pairCount * pairValueRecordSize(valueFormat1, valueFormat2) + 2 + coverageEntrySize;
+}
+
+namespace {
+
+DecodedPairPosFormat1 readPairPosFormat1(OpenType::BlockReader subtable, const OpenType::BlockReader &start) {
+  std::vector<std::uint16_t> firstGlyphs = readCoverage(followOffset(start, subtable.readUInt16(), "Coverage table"));
+  DecodedPairPosFormat1 decoded;
+  decoded.valueFormat1 = subtable.readUInt16();  // ValueFormat1
+  decoded.valueFormat2 = subtable.readUInt16();  // ValueFormat2
+  checkValueFormat("PairPos subtable", start, decoded.valueFormat1);
+  checkValueFormat("PairPos subtable", start, decoded.valueFormat2);
+  std::uint16_t pairSetCount = subtable.readUInt16();
+  checkCoveredRecords("PairPos subtable", start, pairSetCount, firstGlyphs.size(), "pair sets");
+  auto recordSize = std::uint32_t(pairValueRecordSize(decoded.valueFormat1, decoded.valueFormat2));
+  for (std::uint16_t firstGlyph : firstGlyphs) {
+    OpenType::BlockReader pairSet = followOffset(start, subtable.readUInt16(), "PairSet table");
+    std::uint16_t pairValueCount = pairSet.readUInt16();
+    checkArray(pairSet, pairValueCount, recordSize);
+    reserveDecoded(decoded.pairs, pairValueCount);
+    for (std::uint16_t i = 0; i < pairValueCount; ++i) {
+      PairAdjustment &pair = decoded.pairs.emplace_back();
+      pair.firstGlyph = firstGlyph;
+      pair.secondGlyph = pairSet.readUInt16();  // SecondGlyph
+      pair.value1 = readValueRecord(pairSet, decoded.valueFormat1);
+      pair.value2 = readValueRecord(pairSet, decoded.valueFormat2);
+    }
+  }
+  return decoded;
+}
+
+DecodedPairPosFormat2 readPairPosFormat2(OpenType::BlockReader subtable, const OpenType::BlockReader &start) {
+  DecodedPairPosFormat2 decoded;
+  decoded.coverage = readCoverage(followOffset(start, subtable.readUInt16(), "Coverage table"));
+  decoded.valueFormat1 = subtable.readUInt16();  // ValueFormat1
+  decoded.valueFormat2 = subtable.readUInt16();  // ValueFormat2
+  checkValueFormat("PairPos subtable", start, decoded.valueFormat1);
+  checkValueFormat("PairPos subtable", start, decoded.valueFormat2);
+  decoded.classDef1 = readClassDef(followOffset(start, subtable.readUInt16(), "ClassDef1 table"));
+  decoded.classDef2 = readClassDef(followOffset(start, subtable.readUInt16(), "ClassDef2 table"));
+  decoded.class1Count = subtable.readUInt16();
+  decoded.class2Count = subtable.readUInt16();
+  // Records of no values take no bytes, however many classes there are.
+  if (decoded.valueFormat1 == 0 && decoded.valueFormat2 == 0) return decoded;
+  std::uint32_t count = std::uint32_t(decoded.class1Count) * decoded.class2Count;
+  auto recordSize = std::uint32_t(valueRecordSize(decoded.valueFormat1) + valueRecordSize(decoded.valueFormat2));
+  checkArray(subtable, count, recordSize);
+  reserveDecoded(decoded.values1, count);
+  reserveDecoded(decoded.values2, count);
+  // Class1Record: a Class2Record of Value1 and Value2 for each second class
+  for (std::uint32_t i = 0; i < count; ++i) {
+    decoded.values1.push_back(readValueRecord(subtable, decoded.valueFormat1));
+    decoded.values2.push_back(readValueRecord(subtable, decoded.valueFormat2));
+  }
+  return decoded;
+}
+
+}  // namespace
+
+std::variant<DecodedPairPosFormat1, DecodedPairPosFormat2> readPairPos(OpenType::BlockReader subtable) {
+  const OpenType::BlockReader start = subtable;
+  std::uint16_t format = subtable.readUInt16();  // PosFormat
+  if (format == 1) return readPairPosFormat1(subtable, start);
+  if (format == 2) return readPairPosFormat2(subtable, start);
+  throwUnknownFormat("PairPos subtable", start, format);
 }

@@ -35,3 +35,8 @@ bool operator>(const ValueRecord &a, const ValueRecord &b);
 // valueFormat's four value bits, with the bits of the device offsets that
 // are not NULL: a device table the record refers to.
 ValueRecord readValueRecord(OpenType::BlockReader &reader, std::uint16_t valueFormat);
+
+// Throws "<what> at offset <position>: ValueFormat 0x<format> sets reserved
+// bits" when valueFormat has bits above the device offsets (0xFF00): the
+// size of its records is not known then.
+void checkValueFormat(const char *what, const OpenType::BlockReader &at, std::uint16_t valueFormat);
