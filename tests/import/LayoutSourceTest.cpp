@@ -149,8 +149,8 @@ TEST(LayoutSource, ClassChainingRulesUseGroupsInTextOrder) {
   ImportedLayout layout = layoutWith(LayoutTable::GSUB, chain);
   layout.gsub->lookups.push_back(single);
   std::string source = sourceOf(layout);
-  EXPECT_NE(source.find("group @liga1_backtrack2 [T] ;\n"
-                        "group @liga1_backtrack1 [f] ;\n"
+  EXPECT_NE(source.find("group @liga1_backtrack1 [f] ;\n"
+                        "group @liga1_backtrack2 [T] ;\n"
                         "group @liga1_input1 [i] ;\n"
                         "lookup liga1 {\n"
                         "  context (@liga1_backtrack2 @liga1_backtrack1) @liga1_input1 ;\n"
