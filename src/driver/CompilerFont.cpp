@@ -1,10 +1,8 @@
 #include "driver/CompilerFont.h"
 
-#include <iostream>
-
 #include "util/OneLine.h"
 
 void CompilerFont::warning(util::CountedPointer<OpenType::Exception> warning) {
-  util::OneLineStream line(std::cout);
+  util::OneLineStream line(stream_);
   line << "Warning: " << *warning << std::endl;
 }

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "driver/CompilerFont.h"
+#include "font/Glyph.h"
 #include "import/LayoutSource.h"
 #include "sfnt/AtomicFile.h"
 #include "sfnt/Exception.h"
@@ -52,7 +53,8 @@ int runImport(const std::string &fontName, const std::optional<std::string> &sou
       printError("The source \"" + *sourceName + "\" would overwrite the font.");
       return -1;
     }
-    CompilerFont font;
+    // Standard output may be the source.
+    CompilerFont font(std::cerr);
     font.readFile(util::String(fontName));
     ImportedLayout layout;
     layout.inputName = fontName;
@@ -69,6 +71,20 @@ int runImport(const std::string &fontName, const std::optional<std::string> &sou
       if (auto table = font.getTable("GDEF", false)) layout.gdef = readGdefTable(table->data());
     }
 
+    // The compiler ties an anchor to the first point of the glyph's outline
+    // at its place.
+    layout.pointAt = [&font](std::uint16_t glyph, std::int16_t x, std::int16_t y) -> std::optional<std::uint16_t> {
+      if (glyph >= font.glyphCount()) return std::nullopt;
+      // A glyph that cannot be decoded has no point to tie an anchor to.
+      try {
+        OpenType::ContourList outline = font.glyph(glyph)->points();
+        std::span<const OpenType::GlyphPoint> points = outline.points();
+        for (std::size_t i = 0; i < points.size(); ++i)
+          if (points[i].x == x && points[i].y == y) return std::uint16_t(i);
+      } catch (const OpenType::Exception &) {
+      }
+      return std::nullopt;
+    };
     LeftOut leftOut;
     std::string source = writeLayoutSource(layout, leftOut);
     if (sourceName) {

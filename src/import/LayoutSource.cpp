@@ -89,11 +89,6 @@ bool hasRule(const std::string &body) {
 constexpr std::uint16_t valueBits = 0x000F;
 constexpr std::uint16_t deviceBits = 0x00F0;
 
-std::string anchorText(const DecodedAnchor &anchor) {
-  std::string text = "<";
-  if (anchor.format == 2) text += ": ";
-  return text + std::to_string(anchor.x) + ", " + std::to_string(anchor.y) + ">";
-}
 
 class SourceWriter {
  public:
@@ -110,6 +105,18 @@ class SourceWriter {
   std::string write();
 
  private:
+  // An anchor of a glyph. A contour point is tied to the anchor only where
+  // the compiler finds that point at the anchor's place: elsewhere it would
+  // add a point to the glyph.
+  std::string anchorText(GlyphId glyph, const DecodedAnchor &anchor) {
+    std::string place = std::to_string(anchor.x) + ", " + std::to_string(anchor.y) + ">";
+    if (anchor.format != 2) return "<" + place;
+    if (layout_.pointAt && layout_.pointAt(glyph, anchor.x, anchor.y) == std::optional(anchor.anchorPoint))
+      return "<: " + place;
+    ++anchorPointsLeftOut_;
+    return "<" + place;
+  }
+
   struct LookupRef {
     LayoutTable table;
     std::size_t index;
@@ -158,6 +165,13 @@ class SourceWriter {
   void writeMarkLines(std::ostream &body, const std::vector<DecodedMark> &marks,
                       const std::vector<std::uint8_t> &classes);
   void writeFeaturesAndScripts(std::ostream &out);
+  void reportAnchorPoints(std::ostream &body) {
+    if (!anchorPointsLeftOut_) return;
+    leaveOut(body, "contour points of anchors not at their place",
+             std::to_string(anchorPointsLeftOut_) + " anchors' contour points, which lie elsewhere than their anchors",
+             anchorPointsLeftOut_);
+    anchorPointsLeftOut_ = 0;
+  }
 
   // A group for a class of a class-based subtable, defined before the lookup.
   std::string classGroup(const std::string &groupName, const GlyphSet &glyphs);
@@ -190,6 +204,9 @@ class SourceWriter {
   std::ostringstream groups_;
   std::unordered_set<std::string> groupNames_;
   std::string currentName_;  // of the lookup being written
+  // Contour points of anchors written as plain anchors, in the definition
+  // being written.
+  std::uint64_t anchorPointsLeftOut_ = 0;
   // The pairs that the glyph-pair subtables of the lookup being written
   // decided, by first glyph << 16 | second glyph.
   std::unordered_set<std::uint32_t> decidedPairs_;
@@ -743,7 +760,7 @@ void SourceWriter::writeMarkLines(std::ostream &body, const std::vector<DecodedM
   std::vector<std::string> order;
   for (const DecodedMark &mark : marks) {
     if (mark.markClass >= classes.size() || !classes[mark.markClass] || !mark.anchor) continue;
-    std::string anchor = anchorText(*mark.anchor);
+    std::string anchor = anchorText(mark.glyph, *mark.anchor);
     if (!byAnchor.count(anchor)) order.push_back(anchor);
     byAnchor[anchor].push_back(mark.glyph);
   }
@@ -815,7 +832,7 @@ void SourceWriter::writeMarkAttachment(std::ostream &out, const std::string &hea
       std::map<std::string, GlyphSet> byAnchor;
       std::vector<std::string> anchorOrder;
       for (const DecodedBase *base : basesByClasses[classes]) {
-        std::string anchor = anchorText(*base->anchors[c]);
+        std::string anchor = anchorText(base->glyph, *base->anchors[c]);
         if (!byAnchor.count(anchor)) anchorOrder.push_back(anchor);
         byAnchor[anchor].push_back(base->glyph);
       }
@@ -823,6 +840,7 @@ void SourceWriter::writeMarkAttachment(std::ostream &out, const std::string &hea
         body << "  base " << (markToMark ? "mark " : "") << setText(sortedSet(byAnchor[anchor])) << " " << marksText
              << " " << anchor << " ;\n";
     }
+    reportAnchorPoints(body);
     out << header << body.str() << "}\n";
   }
 }
@@ -892,6 +910,12 @@ void SourceWriter::writeMarkLigatures(std::ostream &out, const std::string &head
   for (const auto &classes : order) {
     std::ostringstream body;
     writeMarkLines(body, usableMarks, classes);
+    std::uint64_t oneComponent = 0;
+    for (const DecodedLigatureAnchors *ligature : byClasses[classes]) oneComponent += ligature->components.size() == 1;
+    if (oneComponent)
+      leaveOut(body, "ligatures of one component, which take marks as bases",
+               std::to_string(oneComponent) + " ligatures of one component: a ligature line with one anchor is a base line",
+               oneComponent);
     for (std::uint16_t c = 0; c < marks.classCount; ++c) {
       if (!classes[c]) continue;
       GlyphSet classMarks;
@@ -900,10 +924,12 @@ void SourceWriter::writeMarkLigatures(std::ostream &out, const std::string &head
       std::string marksText = setText(sortedSet(classMarks));
       for (const DecodedLigatureAnchors *ligature : byClasses[classes]) {
         body << "  base " << glyphText(ligature->glyph) << " " << marksText;
-        for (const auto &component : ligature->components) body << " " << anchorText(*component[c]);
+        for (const auto &component : ligature->components)
+          body << " " << anchorText(ligature->glyph, *component[c]);
         body << " ;\n";
       }
     }
+    reportAnchorPoints(body);
     out << header << body.str() << "}\n";
   }
 }
@@ -1068,6 +1094,14 @@ std::string SourceWriter::write() {
     const DecodedLayoutTable *decoded = table(which);
     if (!decoded) continue;
     out << "// " << (which == LayoutTable::GSUB ? "GSUB" : "GPOS") << " lookups\n";
+    if (which == LayoutTable::GPOS && decoded->lookups.empty()) {
+      // Shaping engines place marks by rules of their own in a font without
+      // GPOS, but not in one whose GPOS is empty; the compiler writes no
+      // table without lookups.
+      out << "// Left out: the font's GPOS table has no lookups, which keeps shaping engines from placing marks by\n"
+             "// rules of their own; compiled, the source has no GPOS\n\n";
+      ++leftOut_["empty GPOS tables"];
+    }
     std::uint64_t unreached = 0;
     for (std::size_t i = 0; i < decoded->lookups.size(); ++i) {
       if (lookupName(which, i).empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@ struct ImportedLayout {
   std::optional<DecodedGdef> gdef;
   std::string inputName;   // the value of #input
   std::string outputName;  // the value of #output
+  // The number of the contour point of a glyph that the compiler ties an
+  // anchor at (x, y) to, if the glyph has a point there.
+  std::function<std::optional<std::uint16_t>(std::uint16_t glyph, std::int16_t x, std::int16_t y)> pointAt;
 };
 
 // What the language cannot say, by kind, with the number of places the
