@@ -45,6 +45,22 @@ void parseFlagStatement(Preprocessor &preprocessor, GroupTable &groups, Lookup &
   expectSymbol(preprocessor, ";");
 }
 
+// "right to left ;", after its first word: the RightToLeft flag, which
+// makes a cursive attachment chain run from right to left.
+void parseRightToLeft(Preprocessor &preprocessor, Lookup &lookup) {
+  if (!expectSymbol(preprocessor, "to") || !expectSymbol(preprocessor, "left")) {
+    // The statement ends at its ";".
+    while (!preprocessor.peek(0).empty() && preprocessor.peek(0) != ";" && preprocessor.peek(0) != "}")
+      preprocessor.skip(1);
+    if (preprocessor.peek(0) == ";") preprocessor.skip(1);
+    return;
+  }
+  if (lookup.flags & RightToLeft)
+    preprocessor.report(preprocessor.position()) << "\"right to left\" has already been specified." << std::endl;
+  lookup.flags |= RightToLeft;
+  expectSymbol(preprocessor, ";");
+}
+
 }  // namespace
 
 util::CountedPointer<Lookup> parseLookup(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups,
@@ -56,8 +72,11 @@ util::CountedPointer<Lookup> parseLookup(Preprocessor &preprocessor, OpenType::F
   if (!expectSymbol(preprocessor, "{")) return lookup;
 
   util::String word = preprocessor.next();
-  while (word == "ignore") {
-    parseFlagStatement(preprocessor, groups, *lookup);
+  while (word == "ignore" || word == "right") {
+    if (word == "ignore")
+      parseFlagStatement(preprocessor, groups, *lookup);
+    else
+      parseRightToLeft(preprocessor, *lookup);
     word = preprocessor.next();
   }
 

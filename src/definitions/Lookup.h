@@ -18,6 +18,7 @@ struct LookupCompilation;
 
 // LookupFlag bits.
 enum : std::uint16_t {
+  RightToLeft = 0x0001,
   IgnoreBaseGlyphs = 0x0002,
   IgnoreLigatures = 0x0004,
   IgnoreMarks = 0x0008,

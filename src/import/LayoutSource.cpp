@@ -344,6 +344,7 @@ void SourceWriter::writeGlyphClasses(std::ostream &out) {
 std::string SourceWriter::flagsText(std::ostream &comments, const DecodedLookup &lookup) {
   std::string text;
   std::uint16_t flags = lookup.flags;
+  if (flags & 0x0001) text += "  right to left ;\n";
   if (flags & 0x0002) text += "  ignore base ;\n";
   if (flags & 0x0004) text += "  ignore ligature ;\n";
   std::uint16_t attach = flags >> 8;
@@ -360,7 +361,6 @@ std::string SourceWriter::flagsText(std::ostream &comments, const DecodedLookup 
       leaveOut(comments, "mark attachment types without marks", "the mark attachment type " + std::to_string(attach) +
                                                                      ", whose class holds no mark");
   }
-  if (flags & 0x0001) leaveOut(comments, "right-to-left lookup flags", "the RightToLeft lookup flag");
   if (flags & 0x0010) leaveOut(comments, "mark filtering sets", "the mark filtering set of the lookup");
   return text;
 }

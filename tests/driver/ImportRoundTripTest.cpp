@@ -129,7 +129,7 @@ TEST_P(DejaVu, TheImportedLayoutCompilesToOneThatLaysOutTextAsTheFont) {
   // that misses one cannot be compared rule for rule: it is compiled and
   // checked by ots-sanitize only.
   const std::vector<std::string> sayableLater = {
-      "right-to-left lookup flags", "GDEF ligature carets", "contour points of anchors not at their place",
+      "GDEF ligature carets", "contour points of anchors not at their place",
       "ligatures of one component, which take marks as bases", "empty GPOS tables"};
   std::vector<std::string> leftOut;
   std::istringstream warnings(imported.standardError);

@@ -46,6 +46,8 @@ let s:cases = [
       \   '  language TRK { feature smcp ; }', '}'],
       \  [['feature', 1, 'ligrexKeyword'], ['smcp', 1, 'ligrexTag'], ['sc ', 1, 'ligrexLookupName'],
       \   ['latn', 1, 'ligrexTag'], ['smcp', 2, ''], ['TRK', 1, 'ligrexTag']]],
+      \ [['right to left ;', 'sub right -> left ;'],
+      \  [['right to left', 1, 'ligrexKeyword'], ['right', 2, ''], ['left', 2, '']]],
       \ [['group @marks [acutecomb gravecomb] mark ;', 'ignore mark except @ marks ;'],
       \  [['group', 1, 'ligrexKeyword'], ['@marks', 1, 'ligrexGroup'], ['acutecomb', 1, ''],
       \   ['mark ;', 1, 'ligrexClass'], ['except', 1, 'ligrexKeyword'], ['@ marks', 1, 'ligrexGroup']]],

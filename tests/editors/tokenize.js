@@ -58,6 +58,8 @@ const cases = [
     ['group', 1, keyword], ['@', 1, 'punctuation.definition.group.ligrex'], ['marks', 1, group], ['acutecomb', 1, glyph], ['mark', 1, 'keyword.other.class.ligrex']]],
   ['group after a space and a group difference', 'pos @ round - [o] o -> ,,-20 ;', [
     [' round', 1, group], ['-', 1, 'keyword.operator.difference.ligrex'], ['o', 2, glyph]]],
+  ['right to left, and glyphs of those names', 'right to left ;\nsub right -> left ;', [
+    ['right to left', 1, keyword], ['right', 1, glyph], ['left', 1, glyph]]],
   ['lookup flags', 'lookup l {\n  ignore mark except @accents ;\n  ignore base ;', [
     ['ignore', 1, keyword], ['except', 1, keyword], ['accents', 1, group], ['base', 1, 'keyword.other.class.ligrex']]],
   ['signed numbers in positioning values', 'pos T o -> ,,-80 ;\npos A V -> 10,+5,- 60,0 ,,20 ;', [

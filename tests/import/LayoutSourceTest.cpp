@@ -161,7 +161,8 @@ TEST(LayoutSource, ClassChainingRulesUseGroupsInTextOrder) {
   EXPECT_NE(source.find("lookup liga2 {\n  sub i -> a ;\n}\n"), std::string::npos) << source;
 }
 
-// What the language cannot say is commented at its place and counted.
+// What the language cannot say is commented at its place and counted; the
+// lookup's flags that it can say stay with the comments.
 TEST(LayoutSource, WhatCannotBeSaidIsCommentedAndCounted) {
   DecodedLookup lookup{LookupType::SingleSubst, 0x0011, 3, false, {std::vector<GlyphSubstitute>{{a, e}}}};
   ImportedLayout layout = layoutWith(LayoutTable::GSUB, lookup);
@@ -169,13 +170,14 @@ TEST(LayoutSource, WhatCannotBeSaidIsCommentedAndCounted) {
   layout.glyphNames[e] = "e-alt";
   LeftOut leftOut;
   std::string source = sourceOf(layout, &leftOut);
-  EXPECT_NE(source.find("  // Left out: the RightToLeft lookup flag\n"), std::string::npos) << source;
-  EXPECT_NE(source.find("  // Left out: the mark filtering set of the lookup\n"), std::string::npos) << source;
+  EXPECT_NE(source.find("  // Left out: the mark filtering set of the lookup\n"
+                        "// Left out: lookup liga1, which has no rule the language can say\n"),
+            std::string::npos)
+      << source;
   EXPECT_NE(source.find("  // Left out: 1 rules with glyphs without a name the language can write\n"),
             std::string::npos)
       << source;
-  EXPECT_EQ((LeftOut{{"right-to-left lookup flags", 1},
-                     {"mark filtering sets", 1},
+  EXPECT_EQ((LeftOut{{"mark filtering sets", 1},
                      {"rules with glyphs without a usable name", 1},
                      {"lookups without rules", 1},
                      {"lookups no feature reaches", 1},

@@ -13,6 +13,9 @@ syntax case match
 
 syntax keyword ligrexKeyword lookup feature script language group required ignore except context sub pos
 syntax keyword ligrexClass base ligature mark component
+" The RightToLeft flag statement: the three words together only, as glyphs
+" may be named right or left.
+syntax match ligrexKeyword /\%([[:alnum:]_.]\)\@<!right\s\+to\s\+left\%([[:alnum:]_.]\)\@!/
 
 " feature <name> <tag> defines a feature; script and language take a tag.
 " The words before a name are looked behind for: the keyword there comes first.
