@@ -374,7 +374,8 @@ void SourceWriter::writeLookup(std::ostream &out, LayoutTable which, std::size_t
   std::string header = "lookup " + name + " {\n" + comments.str() + flags;
   groups_.str("");
   std::ostringstream body;
-  std::vector<std::uint8_t> covered(glyphCount_ + 1, 0);
+  // By glyph id: a broken font may name glyphs past its glyph count.
+  std::vector<std::uint8_t> covered(0x10000, 0);
   decidedPairs_.clear();
   for (std::size_t s = 0; s < lookup.subtables.size(); ++s)
     writeSubtable(body, header, which, lookup, lookup.subtables[s], s, covered);

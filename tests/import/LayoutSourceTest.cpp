@@ -214,3 +214,21 @@ TEST(LayoutSource, LanguagesTakeEachTablesFallback) {
 }
 
 }  // namespace
+
+namespace {
+
+// A broken font may name glyphs past its glyph count: such rules are left
+// out like those of glyphs without a usable name.
+TEST(LayoutSource, GlyphsPastTheGlyphCountAreLeftOut) {
+  DecodedLookup lookup{LookupType::SingleSubst, 0, std::nullopt, false,
+                       {std::vector<GlyphSubstitute>{{65535, a}, {a, 9000}, {e, a}}}};
+  LeftOut leftOut;
+  std::string source = sourceOf(layoutWith(LayoutTable::GSUB, lookup), &leftOut);
+  EXPECT_NE(source.find("  // Left out: 2 rules with glyphs without a name the language can write\n"
+                        "}\n"),
+            std::string::npos)
+      << source;
+  EXPECT_NE(source.find("  sub e -> a ;\n"), std::string::npos) << source;
+}
+
+}  // namespace
