@@ -54,16 +54,17 @@ group @marks [glyph3 glyph4] mark ;
 group @letters [glyph1 glyph2 glyph5] ;
 lookup single { sub glyph1 -> glyph2 ; sub glyph5 -> glyph1 ; }
 lookup multiple { sub glyph2 -> glyph1 glyph1 ; }
-lookup alternate { sub glyph1 -> [glyph2 glyph5] ; }
+lookup alternate { sub glyph1 -> [glyph1 glyph2 glyph5] ; }
 lookup ligature { sub glyph1 glyph2 -> glyph5 ; sub glyph1 glyph1 glyph1 -> glyph2 ; }
-lookup kerning { pos @letters @letters -> ,,-20 ; pos glyph1 -> 5,6,7,8 ; }
+lookup kerning { pos @letters @letters -> ,,-20 ; }
+lookup adjust { pos glyph1 -> 5,6,7,8 ; }
 lookup chained { context (glyph5) glyph1 [glyph2 glyph5] (glyph1) ; sub 0 single ; sub 1 ligature ; }
 lookup chainedKerning { context glyph1 glyph2 ; pos 0 kerning ; }
 lookup marks { mark @marks <: 10, 20> ; base @letters @marks <: 300, 700> ; }
 lookup ligatureMarks { mark glyph3 <0, 0> ; base glyph5 glyph3 <: 100, 100> <: 400, 100> ; }
 lookup markMarks { mark glyph3 <: 0, 0> ; base mark glyph4 glyph3 <0, 500> ; }
 feature liga liga { lookup single ; lookup multiple ; lookup alternate ; lookup ligature ; lookup chained ; }
-feature kern kern { lookup kerning ; lookup chainedKerning ; }
+feature kern kern { lookup kerning ; lookup adjust ; lookup chainedKerning ; }
 feature mark mark { lookup marks ; lookup ligatureMarks ; }
 feature mkmk mkmk { lookup markMarks ; }
 script latn { feature liga ; feature kern ; feature mark ; feature mkmk ; }

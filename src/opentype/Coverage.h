@@ -36,7 +36,8 @@ inline constexpr std::size_t coverageEntrySize = 2;
 
 // The glyphs of the Coverage table the reader stands at, in Coverage Index
 // order, as the table lists them (Format 1) or as its ranges give them
-// (Format 2).
+// (Format 2). A range must run forwards and start at the Coverage Index
+// after the glyphs of the ranges before it, so there are at most 65536.
 std::vector<std::uint16_t> readCoverage(OpenType::BlockReader coverage);
 
 // The Coverage tables of count offsets at the reader, which moves past them,

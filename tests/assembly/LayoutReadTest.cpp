@@ -456,7 +456,7 @@ class Digest {
     long long total = sum(pairs.coverage) + classes(pairs.classDef1) + classes(pairs.classDef2);
     for (const ValueRecord &record : pairs.values1) total += value(record);
     for (const ValueRecord &record : pairs.values2) total += value(record);
-    out_ << "pair2 " << pairs.class1Count * pairs.class2Count << " " << total;
+    out_ << "pair2 " << (long long)pairs.class1Count * pairs.class2Count << " " << total;
   }
   void subtable(const std::vector<DecodedCursiveGlyph> &glyphs, LookupType) {
     long long total = 0;
