@@ -520,10 +520,11 @@ DecodedLayoutTable readLayoutTable(util::CountedPointer<OpenType::Block> table, 
   std::uint16_t featureList = header.readUInt16();  // FeatureList
   std::uint16_t lookupList = header.readUInt16();   // LookupList
   // Version 1.1 adds FeatureVariations, which is not read.
-  if (minorVersion == 1) header.readUInt32();
+  std::uint32_t featureVariations = minorVersion == 1 ? header.readUInt32() : 0;
 
   const OpenType::BlockReader start(table);
   DecodedLayoutTable decoded;
+  decoded.hasFeatureVariations = featureVariations != 0;
   if (scriptList != 0) decoded.scripts = readScriptList(followOffset(start, scriptList, "ScriptList table"));
   if (featureList != 0) decoded.features = readFeatureList(followOffset(start, featureList, "FeatureList table"));
   if (lookupList != 0) decoded.lookups = readLookupList(followOffset(start, lookupList, "LookupList table"), which);

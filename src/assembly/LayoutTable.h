@@ -89,6 +89,7 @@ struct DecodedLayoutTable {
   std::vector<DecodedScript> scripts;
   std::vector<DecodedFeature> features;
   std::vector<DecodedLookup> lookups;
+  bool hasFeatureVariations = false;  // version 1.1: FeatureVariations not NULL
 };
 
 // Reads a GSUB or GPOS table of version 1.0 or 1.1 (whose

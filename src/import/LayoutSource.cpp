@@ -1095,6 +1095,11 @@ std::string SourceWriter::write() {
     const DecodedLayoutTable *decoded = table(which);
     if (!decoded) continue;
     out << "// " << (which == LayoutTable::GSUB ? "GSUB" : "GPOS") << " lookups\n";
+    if (decoded->hasFeatureVariations) {
+      out << "// Left out: the FeatureVariations of the table, which swap features by the font's variation\n"
+             "// coordinates\n";
+      ++leftOut_["feature variations"];
+    }
     if (which == LayoutTable::GPOS && decoded->lookups.empty()) {
       // Shaping engines place marks by rules of their own in a font without
       // GPOS, but not in one whose GPOS is empty; the compiler writes no
