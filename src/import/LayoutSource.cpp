@@ -162,6 +162,8 @@ class SourceWriter {
   void writeMarkAttachment(std::ostream &out, const std::string &header, const DecodedMarkAttachment &marks,
                            bool markToMark);
   void writeMarkLigatures(std::ostream &out, const std::string &header, const DecodedMarkLigPos &marks);
+  std::vector<DecodedMark> marksToWrite(const std::vector<DecodedMark> &marks, std::uint16_t classCount,
+                                       std::uint64_t &devices, std::uint64_t &unsayable) const;
   void writeMarkLines(std::ostream &body, const std::vector<DecodedMark> &marks,
                       const std::vector<std::uint8_t> &classes);
   void writeFeaturesAndScripts(std::ostream &out);
@@ -769,26 +771,34 @@ void SourceWriter::writeMarkLines(std::ostream &body, const std::vector<DecodedM
     body << "  mark " << setText(sortedSet(byAnchor[anchor])) << " " << anchor << " ;\n";
 }
 
-// Marks on bases or on marks. A base without an anchor for a class takes no
-// marks of it, which one definition cannot say: the bases are written in
-// definitions by the classes they take, each with the marks of those classes.
-void SourceWriter::writeMarkAttachment(std::ostream &out, const std::string &header,
-                                       const DecodedMarkAttachment &marks, bool markToMark) {
-  std::uint64_t devices = 0, unsayable = 0;
-  // Marks seen first in a mark record decide; a mark's class past the count
-  // takes no base.
-  std::vector<DecodedMark> usableMarks;
-  std::unordered_set<GlyphId> seenMarks;
-  for (const DecodedMark &mark : marks.marks) {
-    if (!seenMarks.insert(mark.glyph).second || mark.markClass >= marks.classCount) continue;
+// The marks of a mark attachment subtable that its lines can say: the first
+// record of a glyph decides, and a mark of a class past the count or without
+// an anchor takes no base. Counts the marks without a usable name and the
+// device tables of the anchors.
+std::vector<DecodedMark> SourceWriter::marksToWrite(const std::vector<DecodedMark> &marks, std::uint16_t classCount,
+                                                    std::uint64_t &devices, std::uint64_t &unsayable) const {
+  std::vector<DecodedMark> usable;
+  std::unordered_set<GlyphId> seen;
+  for (const DecodedMark &mark : marks) {
+    if (!seen.insert(mark.glyph).second || mark.markClass >= classCount) continue;
     if (!sayable(mark.glyph)) {
       ++unsayable;
       continue;
     }
     if (!mark.anchor) continue;
     if (mark.anchor->hasDevice) ++devices;
-    usableMarks.push_back(mark);
+    usable.push_back(mark);
   }
+  return usable;
+}
+
+// Marks on bases or on marks. A base without an anchor for a class takes no
+// marks of it, which one definition cannot say: the bases are written in
+// definitions by the classes they take, each with the marks of those classes.
+void SourceWriter::writeMarkAttachment(std::ostream &out, const std::string &header,
+                                       const DecodedMarkAttachment &marks, bool markToMark) {
+  std::uint64_t devices = 0, unsayable = 0;
+  std::vector<DecodedMark> usableMarks = marksToWrite(marks.marks, marks.classCount, devices, unsayable);
   std::vector<std::uint8_t> classHasMarks(marks.classCount, 0);
   for (const DecodedMark &mark : usableMarks) classHasMarks[mark.markClass] = 1;
 
@@ -851,18 +861,7 @@ void SourceWriter::writeMarkAttachment(std::ostream &out, const std::string &hea
 // cannot be said.
 void SourceWriter::writeMarkLigatures(std::ostream &out, const std::string &header, const DecodedMarkLigPos &marks) {
   std::uint64_t devices = 0, partial = 0, unsayable = 0;
-  std::vector<DecodedMark> usableMarks;
-  std::unordered_set<GlyphId> seenMarks;
-  for (const DecodedMark &mark : marks.marks) {
-    if (!seenMarks.insert(mark.glyph).second || mark.markClass >= marks.classCount) continue;
-    if (!sayable(mark.glyph)) {
-      ++unsayable;
-      continue;
-    }
-    if (!mark.anchor) continue;
-    if (mark.anchor->hasDevice) ++devices;
-    usableMarks.push_back(mark);
-  }
+  std::vector<DecodedMark> usableMarks = marksToWrite(marks.marks, marks.classCount, devices, unsayable);
   std::vector<std::uint8_t> classHasMarks(marks.classCount, 0);
   for (const DecodedMark &mark : usableMarks) classHasMarks[mark.markClass] = 1;
 
