@@ -144,8 +144,12 @@ bool AttachmentBody::readLines(util::String word, GroupTable &groups, Lookup &lo
         compilation_.markGlyphs.push_back({glyph, linePosition});
       }
     } else if (word == "base") {
+      // "base mark" attaches marks to marks; "base ligature" to ligatures,
+      // also to a ligature of one component, which one anchor alone would
+      // make a base.
       bool markToMark = preprocessor_.peek(0) == "mark";
-      if (markToMark) preprocessor_.skip(1);
+      bool toLigature = preprocessor_.peek(0) == "ligature";
+      if (markToMark || toLigature) preprocessor_.skip(1);
       glyphs.clear();
       appendGlyphList(preprocessor_, font_, groups, glyphs);
       appendGlyphList(preprocessor_, font_, groups, lineMarks_);
@@ -156,7 +160,7 @@ bool AttachmentBody::readLines(util::String word, GroupTable &groups, Lookup &lo
       LookupType type = LookupType::MarkBasePos;
       if (markToMark)
         type = LookupType::MarkMarkPos;
-      else if (anchorCount > 1)
+      else if (toLigature || anchorCount > 1)
         type = LookupType::MarkLigPos;
       requireLookupType(preprocessor_.diagnostics(), linePosition, lookup, type);
       if (lineMarks_.size() > marksBegin && !glyphs.empty()) hasPairings_ = true;

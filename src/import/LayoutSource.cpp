@@ -910,12 +910,6 @@ void SourceWriter::writeMarkLigatures(std::ostream &out, const std::string &head
   for (const auto &classes : order) {
     std::ostringstream body;
     writeMarkLines(body, usableMarks, classes);
-    std::uint64_t oneComponent = 0;
-    for (const DecodedLigatureAnchors *ligature : byClasses[classes]) oneComponent += ligature->components.size() == 1;
-    if (oneComponent)
-      leaveOut(body, "ligatures of one component, which take marks as bases",
-               std::to_string(oneComponent) + " ligatures of one component: a ligature line with one anchor is a base line",
-               oneComponent);
     for (std::uint16_t c = 0; c < marks.classCount; ++c) {
       if (!classes[c]) continue;
       GlyphSet classMarks;
@@ -923,7 +917,7 @@ void SourceWriter::writeMarkLigatures(std::ostream &out, const std::string &head
         if (mark.markClass == c) classMarks.push_back(mark.glyph);
       std::string marksText = setText(sortedSet(classMarks));
       for (const DecodedLigatureAnchors *ligature : byClasses[classes]) {
-        body << "  base " << glyphText(ligature->glyph) << " " << marksText;
+        body << "  base ligature " << glyphText(ligature->glyph) << " " << marksText;
         for (const auto &component : ligature->components)
           body << " " << anchorText(ligature->glyph, *component[c]);
         body << " ;\n";

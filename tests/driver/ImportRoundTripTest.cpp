@@ -30,6 +30,16 @@ ProcessResult compareShaping(const TempDirectory &directory, const std::string &
                     {realfonts::python, driverScript("compare_shaping.py"), original, recompiled, count});
 }
 
+// The same with the glyph tables of the recompiled font in the original: a
+// compiled font's glyphs have exact boxes, where DejaVu's oblique fonts have
+// wider ones, and shaping engines place marks that no rule places by the
+// boxes.
+ProcessResult compareLayoutShaping(const TempDirectory &directory, const std::string &original,
+                                   const std::string &recompiled, const std::string &count) {
+  return runProcess(directory.path(), {realfonts::python, driverScript("compare_shaping.py"), "--same-glyphs",
+                                       original, recompiled, count});
+}
+
 // A copy of DejaVu Sans, rewritten by rewrite_layout.py in the given way,
 // as copy.ttf in the directory; returns what the script printed.
 std::string rewriteDejaVuSans(const TempDirectory &directory, const std::string &how) {
@@ -130,7 +140,7 @@ TEST_P(DejaVu, TheImportedLayoutCompilesToOneThatLaysOutTextAsTheFont) {
   // checked by ots-sanitize only.
   const std::vector<std::string> sayableLater = {
       "GDEF ligature carets", "contour points of anchors not at their place",
-      "ligatures of one component, which take marks as bases", "empty GPOS tables"};
+"empty GPOS tables"};
   std::vector<std::string> leftOut;
   std::istringstream warnings(imported.standardError);
   for (std::string line; std::getline(warnings, line);) {
@@ -166,7 +176,7 @@ TEST_P(DejaVu, TheImportedLayoutCompilesToOneThatLaysOutTextAsTheFont) {
   if (!leftOut.empty()) return;
   ProcessResult layout = compareLayout(directory, font, "recompiled.ttf");
   EXPECT_EQ(layout.exitStatus, 0) << layout.standardOutput << layout.standardError;
-  ProcessResult shaping = compareShaping(directory, font, "recompiled.ttf", "2000");
+  ProcessResult shaping = compareLayoutShaping(directory, font, "recompiled.ttf", "2000");
   EXPECT_EQ(shaping.exitStatus, 0) << shaping.standardOutput << shaping.standardError;
 }
 

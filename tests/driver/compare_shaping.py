@@ -1,7 +1,7 @@
 """Shapes the same texts with two fonts and requires the same glyphs, clusters,
 positions and advances from both.
 
-    compare_shaping.py <original.ttf> <recompiled.ttf> [count]
+    compare_shaping.py [--same-glyphs] <original.ttf> <recompiled.ttf> [count]
 
 `count` texts (500 unless given) are drawn with a fixed seed from the
 characters the original font maps: words of letters, marks alone, a letter
@@ -16,6 +16,12 @@ where the font has letters of it, and one run that turns on every feature the
 font has. The script and language systems are named through HarfBuzz's
 private-use language tags (x-hbsc<script>-hbot<language>), so that every one
 the font declares is chosen exactly.
+
+With --same-glyphs the original is shaped with the glyph tables (glyf, loca,
+hmtx, hhea, maxp, head) of the recompiled font, so that only the layouts are
+compared: shaping engines place marks by glyph extents where no rule places
+them, and a compiled font's glyphs have exact boxes where a font's own may be
+wider.
 
 Exits with 0 and one summary line when every text comes out alike, otherwise
 prints the first texts that differ, with both outputs, and exits with 1.
@@ -213,14 +219,32 @@ def shape(font_path, options, texts_path, count):
     return lines
 
 
+def with_glyphs_of(original, recompiled, directory):
+    """A copy of the original font with the glyph tables of the recompiled one."""
+    # The boxes stay as the recompiled font has them.
+    font = TTFont(original, recalcBBoxes=False)
+    glyphs = TTFont(recompiled, recalcBBoxes=False)
+    for tag in ("glyf", "loca", "hmtx", "hhea", "maxp", "head"):
+        font[tag] = glyphs[tag]
+    path = os.path.join(directory, "original-with-recompiled-glyphs.ttf")
+    font.save(path)
+    return path
+
+
 def main():
-    if len(sys.argv) not in (3, 4):
+    arguments = sys.argv[1:]
+    same_glyphs = arguments[:1] == ["--same-glyphs"]
+    if same_glyphs:
+        arguments = arguments[1:]
+    if len(arguments) not in (2, 3):
         sys.exit(__doc__)
-    original, recompiled = sys.argv[1], sys.argv[2]
-    count = int(sys.argv[3]) if len(sys.argv) == 4 else 500
+    original, recompiled = arguments[0], arguments[1]
+    count = int(arguments[2]) if len(arguments) == 3 else 500
     different, shaped = [], 0
     planned = runs(TTFont(original), count)
     with tempfile.TemporaryDirectory() as directory:
+        if same_glyphs:
+            original = with_glyphs_of(original, recompiled, directory)
         texts_path = os.path.join(directory, "texts.txt")
         for options, texts in planned:
             with open(texts_path, "w", encoding="utf-8") as file:
