@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (glyph % 2) return std::nullopt;
     return std::uint16_t(x & 3);
   };
+  layout.pointCount = [](std::uint16_t glyph) -> std::size_t { return glyph % 3 ? 0 : 10; };
   try {
     layout.gsub = readLayoutTable(table, LayoutTable::GSUB);
   } catch (const OpenType::Exception &) {

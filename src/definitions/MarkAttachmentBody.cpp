@@ -1,6 +1,7 @@
 #include "definitions/MarkAttachmentBody.h"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -28,14 +29,16 @@ struct Anchor {
   bool contourPoint = false;
   std::int16_t x = 0;
   std::int16_t y = 0;
+  std::optional<std::uint16_t> point;  // the contour point, when the source numbers it
   std::uint32_t position = 0;
 
   bool operator==(const Anchor &other) const {
-    return contourPoint == other.contourPoint && x == other.x && y == other.y;
+    return contourPoint == other.contourPoint && x == other.x && y == other.y && point == other.point;
   }
 };
 
-// "<x, y>", or "<: x, y>" for a point tied to a contour point.
+// "<x, y>", or "<: x, y>" for a point tied to a contour point, or
+// "<: x, y, n>" for one tied to the glyph's point number n.
 Anchor parseAnchor(Preprocessor &preprocessor, std::vector<PreprocessorPosition> &contourPositions) {
   Anchor anchor;
   PreprocessorPosition position = preprocessor.position();
@@ -49,6 +52,10 @@ Anchor parseAnchor(Preprocessor &preprocessor, std::vector<PreprocessorPosition>
   anchor.x = std::int16_t(expectNumber(preprocessor, -32768, 32767));
   expectSymbol(preprocessor, ",");
   anchor.y = std::int16_t(expectNumber(preprocessor, -32768, 32767));
+  if (anchor.contourPoint && preprocessor.peek(0) == ",") {
+    preprocessor.skip(1);
+    anchor.point = std::uint16_t(expectNumber(preprocessor, 0, 65535));
+  }
   expectSymbol(preprocessor, ">");
   return anchor;
 }
@@ -297,7 +304,8 @@ void AttachmentBody::computeClasses() {
     for (std::uint32_t line = 0; line < lines_.size(); ++line) {
       key.clear();
       for (const Anchor &anchor : anchorsOf(line))
-        key += {char(anchor.contourPoint), char(anchor.x >> 8), char(anchor.x), char(anchor.y >> 8), char(anchor.y)};
+        key += {char(anchor.contourPoint), char(anchor.x >> 8), char(anchor.x), char(anchor.y >> 8), char(anchor.y),
+                char(bool(anchor.point)), char(anchor.point.value_or(0) >> 8), char(anchor.point.value_or(0))};
       anchorNumbers[line] = numbers.emplace(key, std::uint32_t(numbers.size())).first->second;
     }
     numberCount = numbers.size();
@@ -345,6 +353,18 @@ void AttachmentBody::computeClasses() {
 util::CountedPointer<TableBlock> AttachmentBody::writeAnchor(const Anchor &anchor, GlyphId glyph) {
   // A glyph without outline has no contour point to tie the anchor to.
   if (!anchor.contourPoint || font_.glyph(glyph)->isEmpty()) return writeAnchorFormat1(anchor.x, anchor.y);
+  if (anchor.point) {
+    // A numbered point is taken as the font numbers the glyph's points.
+    std::uint16_t count = font_.glyph(glyph)->pointCount();
+    if (*anchor.point >= count)
+      preprocessor_.report(contourPositions_[anchor.position])
+          << "Glyph \"" << font_.glyph(glyph)->name() << "\" has no point " << *anchor.point << ": it has " << count
+          << " points." << std::endl;
+    OffsetWriter field;
+    auto table = writeAnchorFormat2(anchor.x, anchor.y, field);
+    field.writeUInt16(*anchor.point);
+    return table;
+  }
   PendingAnchorPoint point{contourPositions_[anchor.position], glyph, anchor.x, anchor.y, {}};
   auto table = writeAnchorFormat2(anchor.x, anchor.y, point.pointField);
   // Until its point number is known, the AnchorPoint holds the glyph:

@@ -85,6 +85,14 @@ int runImport(const std::string &fontName, const std::optional<std::string> &sou
       }
       return std::nullopt;
     };
+    layout.pointCount = [&font](std::uint16_t glyph) -> std::size_t {
+      if (glyph >= font.glyphCount()) return 0;
+      try {
+        return font.glyph(glyph)->pointCount();
+      } catch (const OpenType::Exception &) {
+        return 0;
+      }
+    };
     LeftOut leftOut;
     std::string source = writeLayoutSource(layout, leftOut);
     if (sourceName) {

@@ -105,16 +105,18 @@ class SourceWriter {
   std::string write();
 
  private:
-  // An anchor of a glyph. A contour point is tied to the anchor only where
-  // the compiler finds that point at the anchor's place: elsewhere it would
-  // add a point to the glyph.
+  // An anchor of a glyph. A contour point is found by its place where the
+  // compiler finds that very point there, and named by its number where it
+  // lies elsewhere; a point the glyph does not have is left out.
   std::string anchorText(GlyphId glyph, const DecodedAnchor &anchor) {
-    std::string place = std::to_string(anchor.x) + ", " + std::to_string(anchor.y) + ">";
-    if (anchor.format != 2) return "<" + place;
+    std::string place = std::to_string(anchor.x) + ", " + std::to_string(anchor.y);
+    if (anchor.format != 2) return "<" + place + ">";
     if (layout_.pointAt && layout_.pointAt(glyph, anchor.x, anchor.y) == std::optional(anchor.anchorPoint))
-      return "<: " + place;
+      return "<: " + place + ">";
+    if (layout_.pointCount && anchor.anchorPoint < layout_.pointCount(glyph))
+      return "<: " + place + ", " + std::to_string(anchor.anchorPoint) + ">";
     ++anchorPointsLeftOut_;
-    return "<" + place;
+    return "<" + place + ">";
   }
 
   struct LookupRef {
@@ -169,8 +171,8 @@ class SourceWriter {
   void writeFeaturesAndScripts(std::ostream &out);
   void reportAnchorPoints(std::ostream &body) {
     if (!anchorPointsLeftOut_) return;
-    leaveOut(body, "contour points of anchors not at their place",
-             std::to_string(anchorPointsLeftOut_) + " anchors' contour points, which lie elsewhere than their anchors",
+    leaveOut(body, "contour points that glyphs do not have",
+             std::to_string(anchorPointsLeftOut_) + " anchors' contour points, which their glyphs do not have",
              anchorPointsLeftOut_);
     anchorPointsLeftOut_ = 0;
   }

@@ -22,6 +22,8 @@ struct ImportedLayout {
   // The number of the contour point of a glyph that the compiler ties an
   // anchor at (x, y) to, if the glyph has a point there.
   std::function<std::optional<std::uint16_t>(std::uint16_t glyph, std::int16_t x, std::int16_t y)> pointAt;
+  // The number of contour points of a glyph, 0 where it has none.
+  std::function<std::size_t(std::uint16_t glyph)> pointCount;
 };
 
 // What the language cannot say, by kind, with the number of places the

@@ -73,6 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "0001 (0001 0001 000A) (0001 0001 0001) 0001 (0001 0000 (0002 0000 0001 000A)) "
                        "(0001 (0002 0014 001E 0001))",
                        ""},
+        // A numbered point is written at once; one past the glyph's points is reported.
+        AttachmentCase{"NumberedContourPoints", "mark g10 <: 0, 1, 2> ; base g1 g10 <: 20, 30, 3> ;", 4,
+                       "0001 (0001 0001 000A) (0001 0001 0001) 0001 (0001 0000 (0002 0000 0001 0002)) "
+                       "(0001 (0002 0014 001E 0003))",
+                       "file.ot(l.1 c.47): error: Glyph \"g1\" has no point 3: it has 3 points.\n"},
         AttachmentCase{"CoordinatesOutOfRange", "mark g10 <40000, 0> ; base g1 g10 <0, -32769> ;", 4,
                        "0001 (0001 0001 000A) (0001 0001 0001) 0001 (0001 0000 (0001 7FFF 0000)) "
                        "(0001 (0001 0000 8000))",

@@ -138,9 +138,7 @@ TEST_P(DejaVu, TheImportedLayoutCompilesToOneThatLaysOutTextAsTheFont) {
   // Only these kinds may be missing from a DejaVu font's source, and a font
   // that misses one cannot be compared rule for rule: it is compiled and
   // checked by ots-sanitize only.
-  const std::vector<std::string> sayableLater = {
-      "GDEF ligature carets", "contour points of anchors not at their place",
-"empty GPOS tables"};
+  const std::vector<std::string> sayableLater = {"GDEF ligature carets", "empty GPOS tables"};
   std::vector<std::string> leftOut;
   std::istringstream warnings(imported.standardError);
   for (std::string line; std::getline(warnings, line);) {

@@ -232,3 +232,31 @@ TEST(LayoutSource, GlyphsPastTheGlyphCountAreLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// A contour point is found by its place where the compiler finds that very
+// point there, named by its number where it lies elsewhere, and left out
+// where the glyph has no such point.
+TEST(LayoutSource, ContourPointsByPlaceOrByNumber) {
+  DecodedMarkAttachment marks;
+  marks.classCount = 1;
+  marks.marks = {{acute, 0, DecodedAnchor{-500, 1100, 2, 4}}};
+  marks.bases = {{a, {DecodedAnchor{600, 1100, 2, 7}}}, {o, {DecodedAnchor{620, 1120, 2, 30}}}};
+  ImportedLayout layout = layoutWith(LayoutTable::GPOS, {LookupType::MarkBasePos, 0, std::nullopt, false, {marks}});
+  layout.pointAt = [](std::uint16_t glyph, std::int16_t, std::int16_t) -> std::optional<std::uint16_t> {
+    return glyph == acute ? std::optional<std::uint16_t>(4) : std::optional<std::uint16_t>(0);
+  };
+  layout.pointCount = [](std::uint16_t) -> std::size_t { return 20; };
+  LeftOut leftOut;
+  std::string source = sourceOf(layout, &leftOut);
+  EXPECT_NE(source.find("  mark acutecomb <: -500, 1100> ;\n"
+                        "  base a acutecomb <: 600, 1100, 7> ;\n"
+                        "  base o acutecomb <620, 1120> ;\n"
+                        "  // Left out: 1 anchors' contour points, which their glyphs do not have\n"),
+            std::string::npos)
+      << source;
+  EXPECT_EQ(leftOut, (LeftOut{{"contour points that glyphs do not have", 1}}));
+}
+
+}  // namespace
