@@ -166,6 +166,7 @@ class SourceWriter {
   void writeMarkLigatures(std::ostream &out, const std::string &header, const DecodedMarkLigPos &marks);
   std::vector<DecodedMark> marksToWrite(const std::vector<DecodedMark> &marks, std::uint16_t classCount,
                                        std::uint64_t &devices, std::uint64_t &unsayable) const;
+  std::vector<std::string> marksByClass(const std::vector<DecodedMark> &marks, std::uint16_t classCount) const;
   void writeMarkLines(std::ostream &body, const std::vector<DecodedMark> &marks,
                       const std::vector<std::uint8_t> &classes);
   void writeFeaturesAndScripts(std::ostream &out);
@@ -794,6 +795,17 @@ std::vector<DecodedMark> SourceWriter::marksToWrite(const std::vector<DecodedMar
   return usable;
 }
 
+// The marks of each class as a base line names them.
+std::vector<std::string> SourceWriter::marksByClass(const std::vector<DecodedMark> &marks,
+                                                    std::uint16_t classCount) const {
+  std::vector<GlyphSet> glyphs(classCount);
+  for (const DecodedMark &mark : marks) glyphs[mark.markClass].push_back(mark.glyph);
+  std::vector<std::string> texts;
+  texts.reserve(classCount);
+  for (const GlyphSet &set : glyphs) texts.push_back(set.empty() ? std::string() : setText(sortedSet(set)));
+  return texts;
+}
+
 // Marks on bases or on marks. A base without an anchor for a class takes no
 // marks of it, which one definition cannot say: the bases are written in
 // definitions by the classes they take, each with the marks of those classes.
@@ -833,15 +845,13 @@ void SourceWriter::writeMarkAttachment(std::ostream &out, const std::string &hea
     out << "// Left out: " << devices << " anchors' device tables\n";
     leftOut_["device tables"] += devices;
   }
+  std::vector<std::string> marksTexts = marksByClass(usableMarks, marks.classCount);
   for (const auto &classes : order) {
     std::ostringstream body;
     writeMarkLines(body, usableMarks, classes);
     for (std::uint16_t c = 0; c < marks.classCount; ++c) {
       if (!classes[c]) continue;
-      GlyphSet classMarks;
-      for (const DecodedMark &mark : usableMarks)
-        if (mark.markClass == c) classMarks.push_back(mark.glyph);
-      std::string marksText = setText(sortedSet(classMarks));
+      const std::string &marksText = marksTexts[c];
       std::map<std::string, GlyphSet> byAnchor;
       std::vector<std::string> anchorOrder;
       for (const DecodedBase *base : basesByClasses[classes]) {
@@ -909,15 +919,13 @@ void SourceWriter::writeMarkLigatures(std::ostream &out, const std::string &head
     out << "// Left out: " << devices << " anchors' device tables\n";
     leftOut_["device tables"] += devices;
   }
+  std::vector<std::string> marksTexts = marksByClass(usableMarks, marks.classCount);
   for (const auto &classes : order) {
     std::ostringstream body;
     writeMarkLines(body, usableMarks, classes);
     for (std::uint16_t c = 0; c < marks.classCount; ++c) {
       if (!classes[c]) continue;
-      GlyphSet classMarks;
-      for (const DecodedMark &mark : usableMarks)
-        if (mark.markClass == c) classMarks.push_back(mark.glyph);
-      std::string marksText = setText(sortedSet(classMarks));
+      const std::string &marksText = marksTexts[c];
       for (const DecodedLigatureAnchors *ligature : byClasses[classes]) {
         body << "  base ligature " << glyphText(ligature->glyph) << " " << marksText;
         for (const auto &component : ligature->components)
