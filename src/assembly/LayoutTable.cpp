@@ -302,7 +302,8 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::scriptList(
 util::CountedPointer<BlockGraphTable> assembleLayoutTable(
     const std::vector<util::CountedPointer<Script>> &scripts, const std::vector<util::CountedPointer<Feature>> &features,
     std::vector<std::uint8_t> &featureUsed, std::vector<util::CountedPointer<Lookup>> &lookups,
-    LookupCompilation &compilation, Diagnostics &diagnostics, OpenType::Font &font, LayoutTable layoutTable) {
+    LookupCompilation &compilation, Diagnostics &diagnostics, OpenType::Font &font, LayoutTable layoutTable,
+    bool keepWhenEmpty) {
   OpenType::Tag tag = layoutTable == LayoutTable::GSUB ? OpenType::Tag("GSUB") : OpenType::Tag("GPOS");
   mergeLookupRuns(lookups);
   LayoutTableAssembly assembly(features, featureUsed, lookups, diagnostics, tag);
@@ -311,10 +312,11 @@ util::CountedPointer<BlockGraphTable> assembleLayoutTable(
   auto featureList = assembly.featureList();
   assembly.reportUnusedLookups();
   auto scriptList = assembly.scriptList(scripts);
-  // A table without lookups is not written, after the same reports as any
-  // other: shaping engines treat a font with an empty GPOS as one that
-  // positions its marks itself and leave their fallback placement off.
-  if (lookups.empty()) return {};
+  // A table without lookups is not written unless asked for, after the same
+  // reports as any other: shaping engines treat a font with an empty GPOS as
+  // one that positions its marks itself and leave their fallback placement
+  // off.
+  if (lookups.empty() && !keepWhenEmpty) return {};
 
   auto tableOf = [&](util::CountedPointer<TableBlock> lookups) {
     auto header = util::makeCounted<TableBlock>();

@@ -36,11 +36,13 @@ class Font;
 // context subtables of this table and reports lookups no feature or context
 // rule uses. featureUsed (one per feature, shared by both tables) is set for
 // every feature a language system names. Without lookups the same reports
-// are made and no table is returned (an empty reference).
+// are made and, unless keepWhenEmpty, no table is returned (an empty
+// reference).
 util::CountedPointer<BlockGraphTable> assembleLayoutTable(
     const std::vector<util::CountedPointer<Script>> &scripts, const std::vector<util::CountedPointer<Feature>> &features,
     std::vector<std::uint8_t> &featureUsed, std::vector<util::CountedPointer<Lookup>> &lookups,
-    LookupCompilation &compilation, Diagnostics &diagnostics, OpenType::Font &font, LayoutTable table);
+    LookupCompilation &compilation, Diagnostics &diagnostics, OpenType::Font &font, LayoutTable table,
+    bool keepWhenEmpty = false);
 
 // Reports the feature's lookup names that matched no lookup of either table.
 void reportLookupsNotFound(Feature &feature, Diagnostics &diagnostics);

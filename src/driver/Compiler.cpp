@@ -147,9 +147,11 @@ int Compilation::assembleAndWrite() {
   std::vector<std::uint8_t> featureUsed(features_.size(), 0);
 
   font_->setGsubTable(assembleLayoutTable(scripts_, features_, featureUsed, substitutionLookups_, lookupCompilation_,
-                                          diagnostics_, *font_, LayoutTable::GSUB));
+                                          diagnostics_, *font_, LayoutTable::GSUB,
+                                          source.keepsTable(LayoutTable::GSUB)));
   font_->setGposTable(assembleLayoutTable(scripts_, features_, featureUsed, positioningLookups_, lookupCompilation_,
-                                          diagnostics_, *font_, LayoutTable::GPOS));
+                                          diagnostics_, *font_, LayoutTable::GPOS,
+                                          source.keepsTable(LayoutTable::GPOS)));
   font_->setGdefTable(assembleGdefTable(glyphClasses_, groups_, *font_));
 
   for (const auto &feature : features_) reportLookupsNotFound(*feature, diagnostics_);

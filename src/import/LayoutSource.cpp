@@ -1090,7 +1090,13 @@ std::string SourceWriter::write() {
   std::ostringstream out;
   out << "// The layout of \"" << layout_.inputName << "\", imported by Ligrex.\n"
       << "#input \"" << layout_.inputName << "\"\n"
-      << "#output \"" << layout_.outputName << "\"\n\n";
+      << "#output \"" << layout_.outputName << "\"\n";
+  // The compiled font has the tables this one has, also where no lookup of
+  // the source ends up in them: shaping engines place marks by rules of their
+  // own in a font without GPOS, but not in one whose GPOS is empty.
+  if (layout_.gsub) out << "#table \"GSUB\"\n";
+  if (layout_.gpos) out << "#table \"GPOS\"\n";
+  out << "\n";
   nameLookups();
   writeGlyphClasses(out);
   // Lookups in LookupList order, which is the order they apply in.
@@ -1102,14 +1108,6 @@ std::string SourceWriter::write() {
       out << "// Left out: the FeatureVariations of the table, which swap features by the font's variation\n"
              "// coordinates\n";
       ++leftOut_["feature variations"];
-    }
-    if (which == LayoutTable::GPOS && decoded->lookups.empty()) {
-      // Shaping engines place marks by rules of their own in a font without
-      // GPOS, but not in one whose GPOS is empty; the compiler writes no
-      // table without lookups.
-      out << "// Left out: the font's GPOS table has no lookups, which keeps shaping engines from placing marks by\n"
-             "// rules of their own; compiled, the source has no GPOS\n\n";
-      ++leftOut_["empty GPOS tables"];
     }
     std::uint64_t unreached = 0;
     for (std::size_t i = 0; i < decoded->lookups.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "source/LayoutPreprocessor.h"
 
+#include <optional>
 #include <ostream>
 
 LayoutPreprocessor::LayoutPreprocessor(const util::String &fileName, Diagnostics &diagnostics)
@@ -12,6 +13,10 @@ bool LayoutPreprocessor::isCompoundSymbol(char first, char next) const { return 
 
 void LayoutPreprocessor::handleOption(const util::String &name, const util::String &value,
                                       const PreprocessorPosition &position) {
+  if (name == "table") {
+    handleTableOption(value, position);
+    return;
+  }
   util::String *target;
   if (name == "input")
     target = &inputFileName_;
@@ -32,4 +37,25 @@ void LayoutPreprocessor::handleOption(const util::String &name, const util::Stri
   }
   // Nothing inside the quotes is interpreted; "" leaves the name unset.
   *target = util::String(value.data() + 1, length - 2);
+}
+
+// #table "GSUB" or #table "GPOS": the font gets the table also when no lookup
+// is in it.
+void LayoutPreprocessor::handleTableOption(const util::String &value, const PreprocessorPosition &position) {
+  std::optional<LayoutTable> table;
+  if (value == "\"GSUB\"")
+    table = LayoutTable::GSUB;
+  else if (value == "\"GPOS\"")
+    table = LayoutTable::GPOS;
+  if (!table) {
+    report(position) << "Syntax error: \"GSUB\" or \"GPOS\" expected after \"#table\" instead of " << value << "."
+                     << std::endl;
+    return;
+  }
+  bool &kept = *table == LayoutTable::GSUB ? keepsGsub_ : keepsGpos_;
+  if (kept) {
+    report(position) << "Error: second \"#table\" option for " << value << "." << std::endl;
+    return;
+  }
+  kept = true;
 }

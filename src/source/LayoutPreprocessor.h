@@ -1,10 +1,12 @@
 #pragma once
 
+#include "opentype/LookupType.h"
 #include "source/Preprocessor.h"
 
 // The preprocessor of the layout language: '.' belongs to identifiers (glyph
 // names such as ".notdef" and "a.sc"), "->" is one symbol, and the
-// directives #input and #output name the fonts to read and write.
+// directives #input and #output name the fonts to read and write; #table
+// asks for a GSUB or GPOS table also when it gets no lookups.
 class LayoutPreprocessor : public Preprocessor {
  public:
   // The number of errors after which a compilation stops.
@@ -18,8 +20,14 @@ class LayoutPreprocessor : public Preprocessor {
 
   util::String inputFileName() const { return inputFileName_; }
   util::String outputFileName() const { return outputFileName_; }
+  // Whether the source asked for the table whatever lookups it gets.
+  bool keepsTable(LayoutTable table) const { return table == LayoutTable::GSUB ? keepsGsub_ : keepsGpos_; }
 
  private:
   util::String inputFileName_;
   util::String outputFileName_;
+  bool keepsGsub_ = false;
+  bool keepsGpos_ = false;
+
+  void handleTableOption(const util::String &value, const PreprocessorPosition &position);
 };

@@ -171,4 +171,30 @@ TEST(DejaVuCompile, WithoutPositioningLookupsMarksArePlacedByTheShapersFallback)
             "GDEF absent\n");
 }
 
+// #table "GPOS" writes the table without lookups: the scripts are there with
+// no features, ots-sanitize accepts it, and hb-shape leaves the dot where it
+// is drawn. An unasked-for empty GSUB stays out.
+TEST(DejaVuCompile, AnEmptyGposAskedForTurnsTheFallbackOff) {
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
+  TempDirectory directory;
+  compileCleanly(directory,
+                 "#table \"GPOS\"\n"
+                 "lookup ligs { sub f i -> fi ; }\n"
+                 "feature liga liga { lookup ligs ; }\n"
+                 "script latn { feature liga ; }\n");
+  if (HasFatalFailure()) return;
+  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
+  ProcessResult shaped = shapeText(directory, "", "q\xCC\x87");
+  EXPECT_EQ(shaped.standardOutput, "[q=0+1300|uni0307=0+0]\n") << shaped.standardError;
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
+  EXPECT_EQ(describeLayout(directory),
+            "GSUB\n"
+            "  script latn default[-: 0]\n"
+            "  feature 0 liga: 0\n"
+            "  lookup 0 type 4 flag 0000: ligature f+i>fi\n"
+            "GPOS\n"
+            "  script latn default[-: ]\n"
+            "GDEF absent\n");
+}
+
 }  // namespace

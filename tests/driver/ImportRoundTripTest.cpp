@@ -135,21 +135,14 @@ TEST_P(DejaVu, TheImportedLayoutCompilesToOneThatLaysOutTextAsTheFont) {
   ASSERT_EQ(imported.exitStatus, 0) << imported.standardOutput << imported.standardError;
   EXPECT_EQ(imported.standardOutput, "");
   // What the language cannot say yet is left out with a warning per kind.
-  // Only these kinds may be missing from a DejaVu font's source, and a font
-  // that misses one cannot be compared rule for rule: it is compiled and
-  // checked by ots-sanitize only.
-  const std::vector<std::string> sayableLater = {"GDEF ligature carets", "empty GPOS tables"};
-  std::vector<std::string> leftOut;
+  // Of what the DejaVu fonts hold, only ligature carets are: they are no
+  // rules, and the comparisons pass over them.
   std::istringstream warnings(imported.standardError);
   for (std::string line; std::getline(warnings, line);) {
-    std::size_t kind = line.find("\": left out ");
-    ASSERT_TRUE(line.rfind("Warning: Font \"", 0) == 0 && kind != std::string::npos) << line;
-    std::string rest = line.substr(kind + std::string("\": left out ").size());
-    leftOut.push_back(rest.substr(0, rest.rfind(": ")));
-    EXPECT_NE(std::find(sayableLater.begin(), sayableLater.end(), leftOut.back()), sayableLater.end()) << line;
+    EXPECT_TRUE(line.rfind("Warning: Font \"", 0) == 0 &&
+                line.find("\": left out GDEF ligature carets: ") != std::string::npos)
+        << line;
   }
-  // Ligature carets are no rules: the comparisons pass over them.
-  std::erase(leftOut, "GDEF ligature carets");
 
   // The source names the font it was imported from and a new font beside
   // itself; the test writes that font in its own directory, whatever name
@@ -171,7 +164,6 @@ TEST_P(DejaVu, TheImportedLayoutCompilesToOneThatLaysOutTextAsTheFont) {
 
   ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "recompiled.ttf"});
   EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
-  if (!leftOut.empty()) return;
   ProcessResult layout = compareLayout(directory, font, "recompiled.ttf");
   EXPECT_EQ(layout.exitStatus, 0) << layout.standardOutput << layout.standardError;
   ProcessResult shaping = compareLayoutShaping(directory, font, "recompiled.ttf", "2000");

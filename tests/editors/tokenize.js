@@ -72,9 +72,10 @@ const cases = [
   ['context lookup', 'lookup fj {\n  context (f) i [l j] ;\n  sub 0 dotless ;\n}', [
     ['context', 1, keyword], ['(', 1, 'punctuation.section.parens.begin.ligrex'], ['f', 1, glyph],
     ['0', 1, number], ['dotless', 1, lookupName]]],
-  ['directives', '#input "Regular.ttf"\n#output "Regular-layout.ttf"\n', [
+  ['directives', '#input "Regular.ttf"\n#output "Regular-layout.ttf"\n#table "GPOS"\n', [
     ['#', 1, 'punctuation.definition.directive.ligrex'], ['input', 1, directive],
-    ['"Regular.ttf"', 1, string], ['output', 1, directive], ['"Regular-layout.ttf"', 1, string]]],
+    ['"Regular.ttf"', 1, string], ['output', 1, directive], ['"Regular-layout.ttf"', 1, string],
+    ['table', 1, directive], ['"GPOS"', 1, string]]],
   ['a directive after a token and one of another name', '; #output "o.ttf"\n#pragma once\nsub', [
     ['output', 1, directive], ['"o.ttf"', 1, string], ['pragma', 1, otherDirective], [' once', 1, directiveText],
     ['sub', 1, keyword]]],

@@ -41,7 +41,8 @@ TEST(LayoutSource, HeaderFeaturesAndScripts) {
   EXPECT_EQ(source,
             "// The layout of \"in.ttf\", imported by Ligrex.\n"
             "#input \"in.ttf\"\n"
-            "#output \"in-ligrex.ttf\"\n\n"
+            "#output \"in-ligrex.ttf\"\n"
+            "#table \"GSUB\"\n\n"
             "// GSUB lookups\n"
             "lookup liga1 {\n"
             "  sub a -> e ;\n"

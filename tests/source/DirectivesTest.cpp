@@ -51,4 +51,32 @@ INSTANTIATE_TEST_SUITE_P(
                       "\"#output\" instead of  .\n"}),
     [](const testing::TestParamInfo<DirectiveCase> &info) { return info.param.name; });
 
+// #table asks for GSUB or GPOS by its tag; anything else, and a second
+// #table for the same table, is reported at the directive.
+TEST(Directives, TableAsksForGsubOrGpos) {
+  struct Case {
+    std::string source;
+    bool gsub, gpos;
+    const char *diagnostics;
+  };
+  const Case cases[] = {
+      {"#table \"GPOS\"\n", false, true, ""},
+      {"#table \"GSUB\"\n#table \"GPOS\"\n", true, true, ""},
+      {"#table \"GDEF\"\n#table GPOS\n", false, false,
+       "file.ot(l.1 c.2): error: Syntax error: \"GSUB\" or \"GPOS\" expected after \"#table\" instead of "
+       "\"GDEF\".\n"
+       "file.ot(l.2 c.2): error: Syntax error: \"GSUB\" or \"GPOS\" expected after \"#table\" instead of "
+       "GPOS.\n"},
+      {"#table \"GPOS\"\n#table \"GPOS\"\n", false, true,
+       "file.ot(l.2 c.2): error: Error: second \"#table\" option for \"GPOS\".\n"},
+  };
+  for (const Case &c : cases) {
+    SourceFixture fixture(c.source);
+    fixture.tokens();
+    EXPECT_EQ(fixture.preprocessor.keepsTable(LayoutTable::GSUB), c.gsub) << c.source;
+    EXPECT_EQ(fixture.preprocessor.keepsTable(LayoutTable::GPOS), c.gpos) << c.source;
+    EXPECT_EQ(fixture.diagnostics(), c.diagnostics) << c.source;
+  }
+}
+
 }  // namespace
