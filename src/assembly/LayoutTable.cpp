@@ -20,14 +20,47 @@ namespace {
 
 using Lookups = std::vector<util::CountedPointer<Lookup>>;
 
+// The records of the context rules without backtrack and lookahead, by
+// their subtables, made on first use.
+class ContextRuleRecords {
+ public:
+  explicit ContextRuleRecords(LookupCompilation &compilation) : compilation_(compilation) {}
+
+  // Writes the lookup's rules again as chaining rules: the same input,
+  // nothing before or after it.
+  void writeAsChainingRules(Lookup &lookup) {
+    if (records_.empty())
+      for (ContextRecord &record : compilation_.contextRecords)
+        if (!record.input.empty()) records_.emplace(record.subtable.block.get(), &record);
+    for (auto &subtable : lookup.subtables) {
+      ContextRecord &record = *records_.at(subtable.get());
+      record.subtable = writeChainContextFormat3({}, record.input, {});
+      record.input.clear();
+      subtable = record.subtable.block;
+    }
+    lookup.type = contextLookupType(*lookup.table, true);
+  }
+
+ private:
+  LookupCompilation &compilation_;
+  std::unordered_map<const TableBlock *, ContextRecord *> records_;
+};
+
 // Consecutive definitions with the same name, type and flags become one
-// lookup with all their subtables.
-void mergeLookupRuns(Lookups &lookups) {
+// lookup with all their subtables. Context rules with and without backtrack
+// and lookahead become one chaining context lookup, so that a rule that
+// matches keeps the later ones from applying, as among rules of one type.
+void mergeLookupRuns(Lookups &lookups, LookupCompilation &compilation) {
   if (lookups.empty()) return;
+  ContextRuleRecords records(compilation);
   std::size_t kept = 0;
   for (std::size_t i = 1; i < lookups.size(); ++i) {
     Lookup &earlier = *lookups[kept];
     Lookup &later = *lookups[i];
+    if (later.name == earlier.name && later.flags == earlier.flags && earlier.type && later.type &&
+        isContext(*earlier.type) && isContext(*later.type) && *earlier.type != *later.type) {
+      records.writeAsChainingRules(isChainingContext(*earlier.type) ? later : earlier);
+    }
     if (later.name == earlier.name && later.type == earlier.type && later.flags == earlier.flags) {
       earlier.subtables.insert(earlier.subtables.end(), later.subtables.begin(), later.subtables.end());
     } else {
@@ -305,7 +338,7 @@ util::CountedPointer<BlockGraphTable> assembleLayoutTable(
     LookupCompilation &compilation, Diagnostics &diagnostics, OpenType::Font &font, LayoutTable layoutTable,
     bool keepWhenEmpty) {
   OpenType::Tag tag = layoutTable == LayoutTable::GSUB ? OpenType::Tag("GSUB") : OpenType::Tag("GPOS");
-  mergeLookupRuns(lookups);
+  mergeLookupRuns(lookups, compilation);
   LayoutTableAssembly assembly(features, featureUsed, lookups, diagnostics, tag);
   auto lookupList = assembly.lookupList();
   resolveContextLookups(compilation, lookups, assembly.lookupUsed(), layoutTable, diagnostics);

@@ -55,7 +55,9 @@ void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTab
     PreprocessorPosition referencesPosition = preprocessor.position();
     std::vector<NestedLookupReference> references;
     word = preprocessor.next();
-    for (;;) {
+    // A rule without references applies nothing where it matches; it keeps
+    // the rules after it in its lookup from applying there.
+    while (word != "}") {
       if (word != "sub" && word != "pos") {
         preprocessor.report(referencesPosition)
             << "\"sub\" or \"pos\" expected instead of \"" << word << "\"." << std::endl;
@@ -76,14 +78,12 @@ void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTab
       references.push_back({referencesPosition, sequenceIndex, name});
       expectSymbol(preprocessor, ";");
       word = preprocessor.next();
-      if (word == "}") break;
     }
 
+    // Without references the table is the one of the definitions around
+    // (see LookupPlacement); until then the type is that of GSUB.
     bool chaining = !backtrack.empty() || !lookahead.empty();
-    if (lookup.table == LayoutTable::GSUB)
-      lookup.type = chaining ? LookupType::ChainContextSubst : LookupType::ContextSubst;
-    else
-      lookup.type = chaining ? LookupType::ChainContextPos : LookupType::ContextPos;
+    lookup.type = contextLookupType(lookup.table.value_or(LayoutTable::GSUB), chaining);
     if (!countFits(backtrack.size(), "backtrack glyph lists in one context", preprocessor.diagnostics(), rulePosition) ||
         !countFits(input.size(), "glyph lists in one context", preprocessor.diagnostics(), rulePosition) ||
         !countFits(lookahead.size(), "lookahead glyph lists in one context", preprocessor.diagnostics(), rulePosition))
@@ -94,7 +94,9 @@ void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTab
     ContextSubtable subtable =
         chaining ? writeChainContextFormat3(backtrack, input, lookahead) : writeContextFormat3(input);
     lookup.subtables.push_back(subtable.block);
-    compilation.contextRecords.push_back({*lookup.table, std::move(subtable), std::move(references)});
+    if (chaining) input.clear();
+    compilation.contextRecords.push_back(
+        {lookup.table.value_or(LayoutTable::GSUB), std::move(subtable), std::move(references), std::move(input)});
   } catch (const UnknownLookupException &) {
     preprocessor.report(rulePosition) << "Unknown context lookup." << std::endl;
     // A reference word that was the body's "}" has ended the body already.

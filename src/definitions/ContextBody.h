@@ -7,9 +7,11 @@
 // the closing "}" (the word "context" is already consumed):
 //   context [ "(" backtrack lists ")" ] input lists [ "(" lookahead lists ")" ] ;
 //   sub|pos <index in the input> <lookup name> ; ... }
-// The first reference puts the lookup in GSUB ("sub") or GPOS ("pos"). The
-// lookup gets one Format 3 context subtable (chaining context when it has
-// backtrack or lookahead lists), whose lookup records are written when its
-// table is assembled.
+// The first reference puts the lookup in GSUB ("sub") or GPOS ("pos"); a
+// rule without references leaves the lookup without a table, to be placed
+// by LookupPlacement, and has the type of a GSUB context lookup until then.
+// The lookup gets one Format 3 context subtable (chaining context when it
+// has backtrack or lookahead lists), whose lookup records are written when
+// its table is assembled.
 void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups, Lookup &lookup,
                       LookupCompilation &compilation);

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "definitions/ContextBody.h"
+#include "definitions/LookupCompilation.h"
 #include "definitions/MarkAttachmentBody.h"
 #include "definitions/PositioningBody.h"
 #include "definitions/SubstitutionBody.h"
@@ -93,6 +94,55 @@ util::CountedPointer<Lookup> parseLookup(Preprocessor &preprocessor, OpenType::F
                                           << std::endl;
   }
   return lookup;
+}
+
+namespace {
+
+bool oneRun(const Lookup &a, const Lookup &b) { return a.name == b.name && a.flags == b.flags; }
+
+}  // namespace
+
+void LookupPlacement::add(const util::CountedPointer<Lookup> &lookup) {
+  if (lookup->table) {
+    if (!waiting_.empty() && !oneRun(*waiting_.front(), *lookup)) placeWaiting(LayoutTable::GSUB);
+    placeWaiting(*lookup->table);
+    place(lookup, *lookup->table);
+  } else if (lookup->type) {
+    // A context rule without references.
+    if (!waiting_.empty() && !oneRun(*waiting_.front(), *lookup)) placeWaiting(LayoutTable::GSUB);
+    if (waiting_.empty() && previous_ && previous_->table && oneRun(*previous_, *lookup))
+      place(lookup, *previous_->table);
+    else
+      waiting_.push_back(lookup);
+  } else {
+    placeWaiting(LayoutTable::GSUB);
+    previous_ = lookup;
+  }
+}
+
+void LookupPlacement::finish() { placeWaiting(LayoutTable::GSUB); }
+
+void LookupPlacement::placeWaiting(LayoutTable table) {
+  for (const auto &lookup : waiting_) place(lookup, table);
+  waiting_.clear();
+}
+
+void LookupPlacement::place(const util::CountedPointer<Lookup> &lookup, LayoutTable table) {
+  if (!lookup->table) {
+    lookup->table = table;
+    lookup->type = contextLookupType(table, isChainingContext(*lookup->type));
+    // The subtable's record is among the last registered, which are those
+    // of the definitions waiting with it. A rule too long to be written has
+    // none.
+    if (!lookup->subtables.empty())
+      for (auto record = compilation_.contextRecords.rbegin(); record != compilation_.contextRecords.rend(); ++record)
+      if (record->subtable.block == lookup->subtables.front()) {
+        record->table = table;
+        break;
+      }
+  }
+  (table == LayoutTable::GSUB ? substitutions : positionings).push_back(lookup);
+  previous_ = lookup;
 }
 
 void requireLookupType(Diagnostics &diagnostics, const PreprocessorPosition &position, Lookup &lookup,

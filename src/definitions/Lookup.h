@@ -41,6 +41,34 @@ class Lookup {
   std::vector<util::CountedPointer<TableBlock>> subtables;
 };
 
+// Puts lookup definitions into the lists of their tables, in source order.
+// A context rule without references goes with the definitions of its name
+// and flags right before or after it (the first that has a table): they
+// become one lookup. Without such a neighbour it goes into GSUB.
+class LookupPlacement {
+ public:
+  explicit LookupPlacement(LookupCompilation &compilation) : compilation_(compilation) {}
+
+  // A definition whose body gave it no table, having been reported, is
+  // left out.
+  void add(const util::CountedPointer<Lookup> &lookup);
+  // Places the definitions still waiting for a neighbour; call after the
+  // last definition.
+  void finish();
+
+  std::vector<util::CountedPointer<Lookup>> substitutions;
+  std::vector<util::CountedPointer<Lookup>> positionings;
+
+ private:
+  void place(const util::CountedPointer<Lookup> &lookup, LayoutTable table);
+  void placeWaiting(LayoutTable table);
+
+  LookupCompilation &compilation_;
+  util::CountedPointer<Lookup> previous_;
+  // Context rules without references that no definition before them placed.
+  std::vector<util::CountedPointer<Lookup>> waiting_;
+};
+
 // No lookup format matches a lookup body.
 class UnknownLookupException {};
 

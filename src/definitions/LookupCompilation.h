@@ -24,6 +24,10 @@ struct ContextRecord {
   LayoutTable table;
   ContextSubtable subtable;
   std::vector<NestedLookupReference> references;
+  // The input glyph lists of a rule without backtrack and lookahead, which
+  // is written again as a chaining rule when a chaining rule joins its
+  // lookup.
+  std::vector<std::vector<std::uint16_t>> input;
 };
 
 // The AnchorPoint field of an AnchorFormat2 table, to be filled with the

@@ -94,6 +94,7 @@ int Compilation::run() {
 
 void Compilation::parseDefinitions() {
   LayoutPreprocessor &source = *preprocessor_;
+  LookupPlacement placement(lookupCompilation_);
   while (!source.atEnd()) {
     PreprocessorPosition position = source.position();
     util::String keyword = source.peek(0);
@@ -106,16 +107,16 @@ void Compilation::parseDefinitions() {
       applyGlyphClass(glyphClasses_, *group, *font_, source.position(), diagnostics_);
       groups_.insert(group);
     } else if (keyword == "lookup") {
-      // A body that gives its lookup no table has been reported.
-      auto lookup = parseLookup(source, *font_, groups_, lookupCompilation_);
-      if (lookup->table == LayoutTable::GSUB) substitutionLookups_.push_back(lookup);
-      if (lookup->table == LayoutTable::GPOS) positioningLookups_.push_back(lookup);
+      placement.add(parseLookup(source, *font_, groups_, lookupCompilation_));
     } else {
       source.report(position) << "Script, feature or lookup definition expected instead of \"" << keyword << "\"."
                               << std::endl;
       source.skip(1);
     }
   }
+  placement.finish();
+  substitutionLookups_ = std::move(placement.substitutions);
+  positioningLookups_ = std::move(placement.positionings);
   checkScripts(scripts_, diagnostics_);
   warnAboutMarksWithoutMarkClass();
 }

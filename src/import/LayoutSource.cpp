@@ -722,21 +722,10 @@ void SourceWriter::writeContext(std::ostream &out, const std::string &header, La
 
   out << notes.str();
   for (const Rule &rule : rules) {
-    if (rule.records.empty()) {
-      out << "// Left out: a context rule that applies no lookup, which the language cannot say yet\n";
-      ++leftOut_["context rules without lookups"];
-      continue;
-    }
     if (!recordsSayable(rule.records, rule.input.size())) {
       out << "// Left out: a context rule whose lookup records name no written lookup or lie past its input\n";
       ++leftOut_["context rules with unusable lookup records"];
       continue;
-    }
-    bool hasContext = !rule.backtrack.empty() || !rule.lookahead.empty();
-    if (chained && !hasContext) {
-      out << "// Next: a chaining rule without backtrack and lookahead; the language makes it a context lookup of\n"
-             "// its own, which the lookups around it no longer stop\n";
-      ++leftOut_["chaining rules without backtrack and lookahead, split from their lookup"];
     }
     out << header << "  context";
     if (!rule.backtrack.empty()) {

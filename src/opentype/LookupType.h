@@ -37,3 +37,18 @@ constexpr std::uint16_t lookupTypeNumber(LookupType type) { return std::uint16_t
 constexpr LookupType extensionLookupType(LayoutTable table) {
   return table == LayoutTable::GSUB ? LookupType::ExtensionSubst : LookupType::ExtensionPos;
 }
+
+// The context or chaining context lookup type of the table.
+constexpr LookupType contextLookupType(LayoutTable table, bool chaining) {
+  if (table == LayoutTable::GSUB) return chaining ? LookupType::ChainContextSubst : LookupType::ContextSubst;
+  return chaining ? LookupType::ChainContextPos : LookupType::ContextPos;
+}
+
+constexpr bool isContext(LookupType type) {
+  return type == LookupType::ContextSubst || type == LookupType::ChainContextSubst ||
+         type == LookupType::ContextPos || type == LookupType::ChainContextPos;
+}
+
+constexpr bool isChainingContext(LookupType type) {
+  return type == LookupType::ChainContextSubst || type == LookupType::ChainContextPos;
+}

@@ -83,6 +83,7 @@ std::string describeLayoutTable(const util::CountedPointer<BlockGraphTable> &tab
 struct Assembly {
   explicit Assembly(const std::string &source, const std::vector<std::string> &positioning = {}) : fixture(source) {
     Preprocessor &preprocessor = fixture.preprocessor();
+    LookupPlacement placement(compilation);
     while (!preprocessor.atEnd()) {
       util::String keyword = preprocessor.peek(0);
       if (keyword == "script") {
@@ -92,11 +93,12 @@ struct Assembly {
       } else if (keyword == "group") {
         fixture.defineGroups();
       } else {
-        auto lookup = parseLookup(preprocessor, fixture.font, fixture.groups, compilation);
-        if (lookup->table == LayoutTable::GSUB) substitutions.push_back(lookup);
-        if (lookup->table == LayoutTable::GPOS) positionings.push_back(lookup);
+        placement.add(parseLookup(preprocessor, fixture.font, fixture.groups, compilation));
       }
     }
+    placement.finish();
+    substitutions = std::move(placement.substitutions);
+    positionings = std::move(placement.positionings);
     for (const std::string &name : positioning) {
       auto lookup = util::makeCounted<Lookup>();
       lookup->position = preprocessor.position();
@@ -175,6 +177,28 @@ INSTANTIATE_TEST_SUITE_P(
                      "feature 'kern': 0\n"
                      "lookup type 1 flag 0000 subtables 1\n",
                      ""},
+        // Context rules with and without backtrack and lookahead, and a rule
+        // without references, of one name become one chaining lookup; a rule
+        // of another name, or with other flags, stays apart.
+        AssemblyCase{"ContextRulesOfOneNameBecomeOneLookup",
+                     "lookup c { context a ; }\n"
+                     "lookup c { context a b ; sub 0 x ; }\n"
+                     "lookup c { context (b) a ; sub 0 x ; }\n"
+                     "lookup c { context c ; sub 0 x ; }\n"
+                     "lookup c { ignore mark ; context c ; sub 0 x ; }\n"
+                     "lookup d { context a ; }\n"
+                     "lookup d { context b ; sub 0 x ; }\n"
+                     "lookup x { sub a -> b ; }\n"
+                     "feature calt calt { lookup c ; lookup d ; }\n"
+                     "script latn { feature calt ; }\n",
+                     {},
+                     "script 'latn' default[FFFF: 0]\n"
+                     "feature 'calt': 0 1 2\n"
+                     "lookup type 6 flag 0000 subtables 4\n"
+                     "lookup type 5 flag 0008 subtables 1\n"
+                     "lookup type 5 flag 0000 subtables 2\n"
+                     "lookup type 1 flag 0000 subtables 1\n",
+                     "absent", ""},
         AssemblyCase{"ANameReachesEveryLookupOfThatNameInReferenceOrder",
                      "lookup a { sub a -> b ; }\n"
                      "group @g [c] ;\n"

@@ -19,12 +19,11 @@ Resolved resolve(const std::string &source) {
   GlyphSetFixture fixture(source, numberedGlyphs());
   fixture.defineGroups();
   LookupCompilation compilation;
-  std::vector<util::CountedPointer<Lookup>> tables[2];
-  while (!fixture.preprocessor().atEnd()) {
-    auto lookup = parseLookup(fixture.preprocessor(), fixture.font, fixture.groups, compilation);
-    // A lookup that has no table after an error is listed with GPOS's.
-    tables[lookup->table == LayoutTable::GSUB ? 0 : 1].push_back(lookup);
-  }
+  LookupPlacement placement(compilation);
+  while (!fixture.preprocessor().atEnd())
+    placement.add(parseLookup(fixture.preprocessor(), fixture.font, fixture.groups, compilation));
+  placement.finish();
+  std::vector<util::CountedPointer<Lookup>> tables[2] = {placement.substitutions, placement.positionings};
   Resolved resolved;
   for (LayoutTable table : {LayoutTable::GSUB, LayoutTable::GPOS}) {
     const auto &lookups = tables[table == LayoutTable::GSUB ? 0 : 1];
@@ -126,11 +125,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "c 0: ; x 1: 0002 (0001 0001 0002) 0001 0003", "c x",
                     "file.ot(l.1 c.24): error: \"sub\" or \"pos\" expected instead of \"put\".\n"
                     "file.ot(l.1 c.20): error: Unknown context lookup.\n"},
-        ContextCase{"ABodyWithoutReferencesEndsAtItsBrace",
-                    "lookup c { context g1 ; } lookup x { sub g2 -> g3 ; }",
-                    "x 1: 0002 (0001 0001 0002) 0001 0003; c 0: ", "x c",
-                    "file.ot(l.1 c.24): error: \"sub\" or \"pos\" expected instead of \"}\".\n"
-                    "file.ot(l.1 c.20): error: Unknown context lookup.\n"}),
+        // A rule without references applies nothing: it takes the table of
+        // the definitions of its name and flags next to it, and GSUB when
+        // none has one.
+        ContextCase{"RulesWithoutReferencesTakeTheTableOfTheirNeighbours",
+                    "lookup c { context g1 ; } lookup c { context (g2) g1 ; } lookup c { context g2 ; pos 0 k ; } "
+                    "lookup c { context g3 ; } lookup e { context g4 ; } lookup f { ignore mark ; context g5 ; } "
+                    "lookup f { context g5 ; pos 0 k ; } lookup k { pos g2 -> ,,5 ; }",
+                    "e 5: 0003 0001 0000 (0001 0001 0004); f 5: 0003 0001 0000 (0001 0001 0005); "
+                    "c 7: 0003 0001 0000 (0001 0001 0001); "
+                    "c 8: 0003 0001 (0001 0001 0002) 0001 (0001 0001 0001) 0000 0000; "
+                    "c 7: 0003 0001 0001 (0001 0001 0002) 0000 0005; c 7: 0003 0001 0000 (0001 0001 0003); "
+                    "f 7: 0003 0001 0001 (0001 0001 0005) 0000 0005; k 1: 0001 (0001 0001 0002) 0004 0005",
+                    "e f c c c c f", ""}),
     [](const testing::TestParamInfo<ContextCase> &info) { return info.param.name; });
 
 }  // namespace

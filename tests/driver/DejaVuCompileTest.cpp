@@ -57,6 +57,16 @@ const std::string markFlags =
     "feature liga liga { lookup allMarks ; lookup notAbove ; lookup noMarks ; }\n"
     "script latn { feature liga ; }\n";
 
+// One chaining lookup: an i after f matches the first rule, which applies
+// nothing, so the rules after it never see that i.
+const std::string exceptions =
+    "lookup dotless { context (f) i ; }\n"
+    "lookup dotless { context i j ; sub 0 to_dotless ; }\n"
+    "lookup dotless { context i (l) ; sub 0 to_dotless ; }\n"
+    "lookup to_dotless { sub i -> dotlessi ; }\n"
+    "feature calt calt { lookup dotless ; }\n"
+    "script latn { feature calt ; }\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DejaVuShaping,
     testing::Values(
@@ -86,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"IgnoreMarksSkipsEveryMark", markFlags, "q\xCC\xA3p", "", "[fi=0|dotbelowcomb=0]"},
         ShapeCase{"MarkAttachmentTypeSkipsMarksOfOtherClasses", markFlags, "Q\xCC\xA3p", "", "[fl=0|dotbelowcomb=0]"},
         ShapeCase{"MarkAttachmentTypeKeepsMarksOfItsClass", markFlags, "Q\xCC\x87p", "", "[Q=0|uni0307=0|p=2]"},
-        ShapeCase{"WithoutFlagsMarksBlockLigatures", markFlags, "p\xCC\xA3q", "", "[p=0|dotbelowcomb=0|q=2]"}),
+        ShapeCase{"WithoutFlagsMarksBlockLigatures", markFlags, "p\xCC\xA3q", "", "[p=0|dotbelowcomb=0|q=2]"},
+        ShapeCase{"ContextRulesApplyTheFirstThatMatches", exceptions, "il ij fil fij", "",
+                  "[dotlessi=0|l=1|space=2|dotlessi=3|j=4|space=5|f=6|i=7|l=8|space=9|f=10|i=11|j=12]"}),
     [](const testing::TestParamInfo<ShapeCase> &info) { return info.param.name; });
 
 TEST(DejaVuCompile, FontToolsDecodesTheLookupsFeaturesScriptsAndClasses) {

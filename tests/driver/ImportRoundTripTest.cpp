@@ -122,31 +122,15 @@ TEST(LayoutComparison, OneChangedKerningValueOrLigatureIsTheOneDifference) {
   }
 }
 
-class DejaVu : public testing::TestWithParam<std::string> {};
-
-TEST_P(DejaVu, TheImportedLayoutCompilesToOneThatLaysOutTextAsTheFont) {
-  LIGREX_REQUIRE_TOOL(!GetParam().empty(), "DejaVu fonts in " << realfonts::dejaVuFolder);
-  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
-  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
-  LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");
-  const std::string &font = GetParam();
-  TempDirectory directory;
+// Imports the font into imported.ot in the directory and compiles that
+// into recompiled.ttf there, which ots-sanitize must accept; returns the
+// import's run. The source names the font it was imported from and a new
+// font beside itself; the test writes that font in its own directory,
+// whatever name the importer chose, by rewriting the #output line.
+ProcessResult importAndRecompile(const TempDirectory &directory, const std::string &font) {
   ProcessResult imported = runLigrex(directory.path(), {"--import", font, "imported.ot"});
-  ASSERT_EQ(imported.exitStatus, 0) << imported.standardOutput << imported.standardError;
+  EXPECT_EQ(imported.exitStatus, 0) << imported.standardOutput << imported.standardError;
   EXPECT_EQ(imported.standardOutput, "");
-  // What the language cannot say yet is left out with a warning per kind.
-  // Of what the DejaVu fonts hold, only ligature carets are: they are no
-  // rules, and the comparisons pass over them.
-  std::istringstream warnings(imported.standardError);
-  for (std::string line; std::getline(warnings, line);) {
-    EXPECT_TRUE(line.rfind("Warning: Font \"", 0) == 0 &&
-                line.find("\": left out GDEF ligature carets: ") != std::string::npos)
-        << line;
-  }
-
-  // The source names the font it was imported from and a new font beside
-  // itself; the test writes that font in its own directory, whatever name
-  // the importer chose, by rewriting the #output line.
   std::istringstream lines(readFileBytes(directory.file("imported.ot")));
   std::string source;
   bool output = false;
@@ -157,13 +141,40 @@ TEST_P(DejaVu, TheImportedLayoutCompilesToOneThatLaysOutTextAsTheFont) {
     }
     source += line + "\n";
   }
-  ASSERT_TRUE(output) << "no #output line in the imported source";
+  EXPECT_TRUE(output) << "no #output line in the imported source";
   directory.write("imported.ot", source);
   ProcessResult compiled = runLigrex(directory.path(), {"imported.ot"});
-  ASSERT_EQ(compiled.exitStatus, 0) << compiled.standardOutput;
-
+  EXPECT_EQ(compiled.exitStatus, 0) << compiled.standardOutput;
   ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "recompiled.ttf"});
   EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
+  return imported;
+}
+
+#define REQUIRE_ROUND_TRIP_TOOLS()                                                               \
+  do {                                                                                           \
+    LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python); \
+    LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");                               \
+    LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");                       \
+  } while (false)
+
+class DejaVu : public testing::TestWithParam<std::string> {};
+
+TEST_P(DejaVu, TheImportedLayoutCompilesToOneThatLaysOutTextAsTheFont) {
+  LIGREX_REQUIRE_TOOL(!GetParam().empty(), "DejaVu fonts in " << realfonts::dejaVuFolder);
+  REQUIRE_ROUND_TRIP_TOOLS();
+  const std::string &font = GetParam();
+  TempDirectory directory;
+  ProcessResult imported = importAndRecompile(directory, font);
+  if (HasFailure()) return;
+  // What the language cannot say yet is left out with a warning per kind.
+  // Of what the DejaVu fonts hold, only ligature carets are: they are no
+  // rules, and the comparisons pass over them.
+  std::istringstream warnings(imported.standardError);
+  for (std::string line; std::getline(warnings, line);) {
+    EXPECT_TRUE(line.rfind("Warning: Font \"", 0) == 0 &&
+                line.find("\": left out GDEF ligature carets: ") != std::string::npos)
+        << line;
+  }
   ProcessResult layout = compareLayout(directory, font, "recompiled.ttf");
   EXPECT_EQ(layout.exitStatus, 0) << layout.standardOutput << layout.standardError;
   ProcessResult shaping = compareLayoutShaping(directory, font, "recompiled.ttf", "2000");
@@ -174,5 +185,42 @@ INSTANTIATE_TEST_SUITE_P(ImportRoundTrip, DejaVu, testing::ValuesIn(realfonts::d
                          [](const testing::TestParamInfo<std::string> &info) {
                            return realfonts::fontTestName(info.param);
                          });
+
+// Fonts whose layout Ligrex compiled over DejaVu Sans import with nothing
+// left out and compile again to the same rules and shaping.
+struct CompiledCase {
+  const char *name;
+  const char *definitions;
+};
+
+void PrintTo(const CompiledCase &c, std::ostream *os) { *os << c.name; }
+
+class CompiledLayout : public testing::TestWithParam<CompiledCase> {};
+
+TEST_P(CompiledLayout, ImportsAndCompilesToTheSameLayout) {
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
+  REQUIRE_ROUND_TRIP_TOOLS();
+  TempDirectory directory;
+  compileCleanly(directory, GetParam().definitions);
+  if (HasFatalFailure()) return;
+  ProcessResult imported = importAndRecompile(directory, "out.ttf");
+  EXPECT_EQ(imported.standardError, "");
+  if (HasFailure()) return;
+  ProcessResult layout = compareLayout(directory, "out.ttf", "recompiled.ttf");
+  EXPECT_EQ(layout.exitStatus, 0) << layout.standardOutput << layout.standardError;
+  ProcessResult shaping = compareShaping(directory, "out.ttf", "recompiled.ttf");
+  EXPECT_EQ(shaping.exitStatus, 0) << shaping.standardOutput << shaping.standardError;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImportRoundTrip, CompiledLayout,
+    testing::Values(CompiledCase{"ContextRulesWithAndWithoutContextOrReferences",
+                                 "lookup dotless { context (f) i ; }\n"
+                                 "lookup dotless { context i j ; sub 0 to_dotless ; }\n"
+                                 "lookup dotless { context i (l) ; sub 0 to_dotless ; }\n"
+                                 "lookup to_dotless { sub i -> dotlessi ; }\n"
+                                 "feature calt calt { lookup dotless ; }\n"
+                                 "script latn { feature calt ; }\n"}),
+    [](const testing::TestParamInfo<CompiledCase> &info) { return info.param.name; });
 
 }  // namespace

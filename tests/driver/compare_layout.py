@@ -632,6 +632,10 @@ def compare_lookups(tag, original, recompiled, report):
         lookup_a, lookup_b = original.lookups(tag)[index_a], recompiled.lookups(tag)[index_b]
         kind_a, subtables_a = unwrap(tag, lookup_a)
         kind_b, subtables_b = unwrap(tag, lookup_b)
+        # A chaining lookup whose rules have no backtrack or lookahead does
+        # what the context lookup of the same rules does; the rules tell.
+        if kind_a in CONTEXT_TYPES[tag] and kind_b in CONTEXT_TYPES[tag]:
+            kind_b = kind_a
         if kind_a != kind_b:
             report.add(where, "type %d (%s), recompiled type %d (%s)" % (
                 kind_a, TYPE_NAMES[tag].get(kind_a, "?"), kind_b, TYPE_NAMES[tag].get(kind_b, "?")))
