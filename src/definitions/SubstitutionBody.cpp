@@ -135,6 +135,17 @@ class RuleList {
     return std::span<const GlyphId>(glyphs_).subspan(rule.first + rule.fromCount, rule.toCount);
   }
   GlyphId sourceGlyph(const Rule &rule) const { return glyphs_[rule.first]; }
+  // Single substitution rules made multiple substitutions by one glyph:
+  // one rule per pair of their lists, in the written order.
+  void makeSequences() {
+    std::vector<Rule> single = std::move(rules);
+    std::vector<GlyphId> glyphs = std::move(glyphs_);
+    rules.clear();
+    glyphs_.clear();
+    for (const Rule &rule : single)
+      for (std::uint32_t i = 0; i < rule.fromCount; ++i)
+        add(std::span(glyphs).subspan(rule.first + i, 1), std::span(glyphs).subspan(rule.first + rule.fromCount + i, 1));
+  }
   // Orders the rules by source glyph, keeping the written order among rules
   // of one source glyph.
   void sortBySourceGlyph() {
@@ -300,8 +311,23 @@ void parseSubstitutionBody(Preprocessor &preprocessor, OpenType::Font &font, Gro
       if (type == LookupType::AlternateSubst && !right.removeFirst(left.glyphs()[0]))
         preprocessor.report(position) << "Source glyph not found in alternate list." << std::endl;
       try {
+        // Among multiple substitutions, single ones are multiple
+        // substitutions by one glyph.
+        bool bySequences = false;
+        if (type == LookupType::MultipleSubst && lookup.type == LookupType::SingleSubst) {
+          rules.makeSequences();
+          lookup.type = LookupType::MultipleSubst;
+        } else if (type == LookupType::SingleSubst && lookup.type == LookupType::MultipleSubst) {
+          type = LookupType::MultipleSubst;
+          bySequences = true;
+        }
         requireLookupType(preprocessor.diagnostics(), position, lookup, *type);
-        if (countsFit(*type, left, right, preprocessor, position)) rules.add(left.glyphs(), right.glyphs());
+        if (bySequences) {
+          for (std::size_t i = 0; i < left.glyphs().size(); ++i)
+            rules.add(left.glyphs().subspan(i, 1), right.glyphs().subspan(i, 1));
+        } else if (countsFit(*type, left, right, preprocessor, position)) {
+          rules.add(left.glyphs(), right.glyphs());
+        }
       } catch (const PreprocessorPosition &) {
         // Reported; the rule is dropped and reading goes on.
       }

@@ -431,10 +431,12 @@ void SourceWriter::writeSubtable(std::ostream &out, const std::string &header, L
   } else if (const auto *sequences = std::get_if<std::vector<DecodedSequence>>(&subtable)) {
     for (const DecodedSequence &sequence : *sequences) {
       if (!claim(sequence.glyph)) continue;
-      if (sequence.substitutes.size() < 2) {
-        leaveOut(body, "multiple substitutions by fewer than two glyphs",
-                 "the substitution of " + (sayable(sequence.glyph) ? glyphText(sequence.glyph) : "a glyph") + " by " +
-                     std::to_string(sequence.substitutes.size()) + " glyphs, which this lookup type cannot say");
+      // A sequence of one glyph is written as a single substitution, which
+      // stays a multiple one among multiple substitutions.
+      if (sequence.substitutes.empty()) {
+        leaveOut(body, "multiple substitutions by no glyph",
+                 "the substitution of " + (sayable(sequence.glyph) ? glyphText(sequence.glyph) : "a glyph") +
+                     " by no glyph, which the language cannot say");
         continue;
       }
       if (!sayable(sequence.glyph) || !sayable(sortedSet(sequence.substitutes))) {

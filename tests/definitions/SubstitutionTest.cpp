@@ -83,6 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
                          "0001 (0001 0003 000A 0014 001E) 0003 (0002 0004 0005) (0002 0006 0007) "
                          "(0003 0001 0002 0003)",
                          ""},
+        // Single substitutions before or after a multiple one are sequences
+        // of one glyph, pair by pair of their lists; an alternate rule still
+        // is another type.
+        SubstitutionCase{"SingleRulesAmongMultipleOnesAreSequencesOfOneGlyph",
+                         "sub [g4 g2] -> [g14 g12] ; sub g3 -> g1 g2 ; sub g5 -> g15 ; sub g6 -> [g6 g7] ;", 2,
+                         "0001 (0002 0001 0002 0005 0000) 0004 (0001 000C) (0002 0001 0002) (0001 000E) "
+                         "(0001 000F)",
+                         "file.ot(l.1 c.77): error: Lookup types may not be mixed within lookup.\n"},
         SubstitutionCase{"OneGlyphListsMakeASequence", "sub g5 -> [g1] [g2 - g2] g3 ;", 2,
                          "0001 (0001 0001 0005) 0001 (0003 0001 0002 0003)", ""},
         SubstitutionCase{"RepeatedSourceGlyphKeepsTheFirstSequence", "sub g10 -> g1 g2 ; sub g10 -> g3 g4 ;", 2,

@@ -97,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"MarkAttachmentTypeSkipsMarksOfOtherClasses", markFlags, "Q\xCC\xA3p", "", "[fl=0|dotbelowcomb=0]"},
         ShapeCase{"MarkAttachmentTypeKeepsMarksOfItsClass", markFlags, "Q\xCC\x87p", "", "[Q=0|uni0307=0|p=2]"},
         ShapeCase{"WithoutFlagsMarksBlockLigatures", markFlags, "p\xCC\xA3q", "", "[p=0|dotbelowcomb=0|q=2]"},
+        ShapeCase{"MultipleSubstitutionByOneGlyph",
+                  "lookup split { sub fi -> f i ; sub uniFB00 -> f ; }\nfeature ccmp ccmp { lookup split ; }\n"
+                  "script latn { feature ccmp ; }\n",
+                  "\xEF\xAC\x81\xEF\xAC\x80", "", "[f=0|i=0|f=1]"},
         ShapeCase{"ContextRulesApplyTheFirstThatMatches", exceptions, "il ij fil fij", "",
                   "[dotlessi=0|l=1|space=2|dotlessi=3|j=4|space=5|f=6|i=7|l=8|space=9|f=10|i=11|j=12]"}),
     [](const testing::TestParamInfo<ShapeCase> &info) { return info.param.name; });

@@ -220,7 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "lookup dotless { context i (l) ; sub 0 to_dotless ; }\n"
                                  "lookup to_dotless { sub i -> dotlessi ; }\n"
                                  "feature calt calt { lookup dotless ; }\n"
-                                 "script latn { feature calt ; }\n"}),
+                                 "script latn { feature calt ; }\n"},
+                    CompiledCase{"MultipleSubstitutionsByOneGlyph",
+                                 "lookup split { sub fi -> f i ; sub uniFB00 -> f ; }\n"
+                                 "feature ccmp ccmp { lookup split ; }\n"
+                                 "script latn { feature ccmp ; }\n"}),
     [](const testing::TestParamInfo<CompiledCase> &info) { return info.param.name; });
 
 }  // namespace

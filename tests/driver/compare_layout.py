@@ -636,6 +636,15 @@ def compare_lookups(tag, original, recompiled, report):
         # what the context lookup of the same rules does; the rules tell.
         if kind_a in CONTEXT_TYPES[tag] and kind_b in CONTEXT_TYPES[tag]:
             kind_b = kind_a
+        # A multiple substitution by one glyph does what a single one does.
+        if tag == "GSUB" and {kind_a, kind_b} == {1, 2}:
+            compare_flags(where, lookup_a, lookup_b, original, recompiled, report)
+            rules_a = as_sequences(kind_a, rules_of(tag, kind_a, subtables_a, original))
+            rules_b = as_sequences(kind_b, rules_of(tag, kind_b, subtables_b, recompiled))
+            if rules_a != rules_b:
+                for what, examples in compare_rules(tag, 2, rules_a, rules_b, name_lookup):
+                    report.add(where, "multiple rules: %s" % what, examples)
+            continue
         if kind_a != kind_b:
             report.add(where, "type %d (%s), recompiled type %d (%s)" % (
                 kind_a, TYPE_NAMES[tag].get(kind_a, "?"), kind_b, TYPE_NAMES[tag].get(kind_b, "?")))
@@ -646,6 +655,11 @@ def compare_lookups(tag, original, recompiled, report):
         if rules_a != rules_b:
             for what, examples in compare_rules(tag, kind_a, rules_a, rules_b, name_lookup):
                 report.add(where, "%s rules: %s" % (TYPE_NAMES[tag].get(kind_a, "?"), what), examples)
+
+
+def as_sequences(kind, rules):
+    """The rules of a single (1) or multiple (2) substitution lookup as those of a multiple one."""
+    return rules if kind == 2 else {glyph: (substitute,) for glyph, substitute in rules.items()}
 
 
 def compare_flags(where, lookup_a, lookup_b, original, recompiled, report):
