@@ -111,9 +111,14 @@ void GlyphListParser::parseElements(std::vector<std::uint16_t> &glyphs, int dept
 }
 
 // Known names give their id; the empty token (end of input) is never looked
-// up, so that every loop over glyph lists ends.
-bool GlyphListParser::findGlyph(const util::String &name, const PreprocessorPosition &position, std::uint16_t &id) {
-  if (!name.empty()) {
+// up, so that every loop over glyph lists ends. A name between double quotes
+// is looked up without them.
+bool GlyphListParser::findGlyph(const util::String &token, const PreprocessorPosition &position, std::uint16_t &id) {
+  const bool quoted = token.length() >= 2 && token[0] == '"';
+  util::String unquoted;
+  if (quoted) unquoted = util::String(token.data() + 1, token.length() - 2);
+  const util::String &name = quoted ? unquoted : token;
+  if (!token.empty()) {
     id = font_.glyphId(name, false);
     // Not found and glyph 0 both give 0.
     if (id != 0 || (font_.glyphCount() > 0 && font_.glyph(0)->name() == name)) return true;

@@ -95,10 +95,13 @@ class SourceWriter {
   SourceWriter(const ImportedLayout &layout, LeftOut &leftOut) : layout_(layout), leftOut_(leftOut) {
     glyphCount_ = layout.glyphNames.size();
     std::unordered_set<std::string> seen;
+    // A name that is not one word, or is a word of the syntax, is written
+    // between double quotes, which hold anything but a quote or a line end.
     for (const std::string &name : layout.glyphNames) {
-      bool usable = !name.empty() && std::all_of(name.begin(), name.end(), isWordCharacter) &&
-                    !keywords.count(name) && seen.insert(name).second;
+      bool usable = !name.empty() && name.find_first_of(std::string("\"\n\r\0", 4)) == std::string::npos &&
+                    seen.insert(name).second;
       usable_.push_back(usable);
+      quoted_.push_back(usable && (!std::all_of(name.begin(), name.end(), isWordCharacter) || keywords.count(name)));
     }
   }
 
@@ -136,7 +139,9 @@ class SourceWriter {
     return std::all_of(glyphs.begin(), glyphs.end(), [&](GlyphId glyph) { return sayable(glyph); });
   }
   const std::string &name(GlyphId glyph) const { return layout_.glyphNames[glyph]; }
-  std::string glyphText(GlyphId glyph) const { return std::string(name(glyph)); }
+  std::string glyphText(GlyphId glyph) const {
+    return quoted_[glyph] ? "\"" + name(glyph) + "\"" : std::string(name(glyph));
+  }
   // A set as a bracketed list; runs of consecutive glyph ids as ranges.
   std::string listText(const GlyphSet &glyphs) const;
   // One glyph by its name, several in brackets.
@@ -199,6 +204,7 @@ class SourceWriter {
   LeftOut &leftOut_;
   std::size_t glyphCount_ = 0;
   std::vector<bool> usable_;
+  std::vector<bool> quoted_;  // by glyph: written between double quotes
   // The lookups a feature reaches, named after the first feature that does.
   std::unordered_map<std::uint32_t, std::string> lookupNames_;
   // Lookups written with at least one definition.

@@ -169,7 +169,7 @@ bool Preprocessor::readPlainToken() {
   while (at < size && isWhiteSpace(static_cast<unsigned char>(text[at]))) count(at++);
   if (at == size) return false;
   const unsigned char character = static_cast<unsigned char>(text[at]);
-  if (character == 0 || character == '/' || character == '#') return false;
+  if (character == 0 || character == '/' || character == '#' || character == '"') return false;
   count(at);
   const PositionCounter startLine = line, startColumn = column;
 
@@ -221,6 +221,13 @@ bool Preprocessor::readToken() {
     }
 
     std::size_t first = offset_ - 1;
+    if (character == '"') {
+      // Positions count the token's first character, as the plain path
+      // does.
+      start = readingPoint();
+      readQuotedName(first, start);
+      return true;
+    }
     if (inClass(character, IdentifierStart) || inClass(character, NumberStart)) {
       CharacterClass continuing = inClass(character, IdentifierStart) ? IdentifierContinue : NumberContinue;
       std::size_t end = offset_;
@@ -242,6 +249,22 @@ bool Preprocessor::readToken() {
     queue_.push_back(Token{symbolText(first, length), std::move(start)});
     return true;
   }
+}
+
+// A name between double quotes, on one line: any glyph name, also one with
+// characters that would end a word. The token keeps its quotes, which tell
+// it from a symbol or keyword; a name left open ends with its line.
+void Preprocessor::readQuotedName(std::size_t first, PreprocessorPosition &start) {
+  std::size_t end = first + 1;
+  while (end < source_.size() && source_[end] != '"' && source_[end] != '\n' && source_[end] != '\r' &&
+         source_[end] != 0)
+    ++end;
+  bool closed = end < source_.size() && source_[end] == '"';
+  consumeTo(closed ? end + 1 : end);
+  util::String text(source_.data() + first, end - first);
+  if (!closed) report(start) << "Closing \" expected after the glyph name " << text << "." << std::endl;
+  text += '"';
+  queue_.push_back(Token{std::move(text), std::move(start)});
 }
 
 const util::String &Preprocessor::symbolText(std::size_t first, std::size_t length) {

@@ -91,6 +91,7 @@ class Preprocessor {
   // returns false, having changed nothing, for the general path to take it.
   bool readPlainToken();
   void readDirectiveLine(const PreprocessorPosition &position);
+  void readQuotedName(std::size_t first, PreprocessorPosition &start);
   PreprocessorPosition readingPoint() const;
   // The text of a symbol token: one shared string per distinct symbol.
   const util::String &symbolText(std::size_t first, std::size_t length);

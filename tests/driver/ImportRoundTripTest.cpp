@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver/DejaVuCompile.h"
+#include "support/FontBuilder.h"
 
 namespace {
 
@@ -226,5 +227,33 @@ INSTANTIATE_TEST_SUITE_P(
                                  "feature ccmp ccmp { lookup split ; }\n"
                                  "script latn { feature ccmp ; }\n"}),
     [](const testing::TestParamInfo<CompiledCase> &info) { return info.param.name; });
+
+// Glyph names the lexer would split, and a keyword, written between double
+// quotes: they compile, shape, and come back quoted from the import.
+TEST(ImportRoundTrip, GlyphNamesBetweenQuotes) {
+  REQUIRE_ROUND_TRIP_TOOLS();
+  TempDirectory directory;
+  std::vector<fixture::FixtureGlyph> glyphs = fixture::triangleGlyphs(4);
+  glyphs[1].name = "ka-deva";
+  glyphs[2].name = "kha-deva";
+  glyphs[3].name = "sub";
+  fixture::sanitizableFont(glyphs, 0xE000).write(directory.file("in.ttf").string());
+  directory.write("s.ot", "#input \"in.ttf\"\n#output \"out.ttf\"\n"
+                          "lookup swap { sub \"ka-deva\" -> \"kha-deva\" ; }\n"
+                          "lookup widen { pos [\"kha-deva\" - \"sub\"] -> ,,100 ; }\n"
+                          "feature ss01 ss01 { lookup swap ; }\n"
+                          "feature kern kern { lookup widen ; }\n"
+                          "script DFLT { feature ss01 ; feature kern ; }\n");
+  compileWrittenSourceCleanly(directory);
+  if (HasFatalFailure()) return;
+  ProcessResult shaped = shapeText(directory, "--features=ss01", "\xEE\x80\x81\xEE\x80\x83");
+  EXPECT_EQ(shaped.standardOutput, "[kha-deva=0+320|sub=1+330]\n") << shaped.standardError;
+
+  ProcessResult imported = importAndRecompile(directory, "out.ttf");
+  EXPECT_EQ(imported.standardError, "");
+  EXPECT_NE(readFileBytes(directory.file("imported.ot")).find("sub \"ka-deva\" -> \"kha-deva\" ;"), std::string::npos);
+  ProcessResult layout = compareLayout(directory, "out.ttf", "recompiled.ttf");
+  EXPECT_EQ(layout.exitStatus, 0) << layout.standardOutput << layout.standardError;
+}
 
 }  // namespace

@@ -47,6 +47,10 @@ const cases = [
     ['a.sub', 1, glyph], ['mark.alt', 1, glyph], ['sub.x', 1, glyph], ['sub', 1, keyword]]],
   ['glyph names of any shape', 'sub .notdef uni0041 _x -> A.sc ;', [
     ['.notdef', 1, glyph], ['uni0041', 1, glyph], ['_x', 1, glyph], ['A.sc', 1, glyph]]],
+  ['quoted glyph names, also one left open', 'sub "ka-deva" "sub" -> "x#1 ;\nsub', [
+    ['"', 1, 'punctuation.definition.glyph.begin.ligrex'], ['ka-deva', 1, 'variable.other.glyph.quoted.ligrex'],
+    ['"', 2, 'punctuation.definition.glyph.end.ligrex'], ['sub', 2, 'variable.other.glyph.quoted.ligrex'],
+    ['x#1 ;', 1, 'variable.other.glyph.quoted.ligrex'], ['sub', 3, keyword]]],
   ['feature definition: name and tag', 'feature smallcaps smcp {\n  lookup sc ;\n}', [
     ['feature', 1, 'keyword.other.feature.ligrex'], ['smallcaps', 1, featureName], ['smcp', 1, featureTag],
     ['sc', 1, lookupName]]],

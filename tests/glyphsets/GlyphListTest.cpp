@@ -65,6 +65,35 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"GlyphZeroIsFound", ".notdef", "[ .notdef ]", "", ""}),
     [](const testing::TestParamInfo<ListCase> &info) { return info.param.name; });
 
+// Any name may be written between double quotes: names the lexer would
+// split, keywords, and plain names; a range between quoted names is a
+// range, and the plain range keeps its meaning.
+TEST(GlyphLists, QuotedNamesAreAnyGlyphName) {
+  const std::vector<std::string> names = {".notdef", "a", "b", "ka-deva", "kha-deva", "sub", "x#1", "c"};
+  struct Case {
+    const char *source;
+    const char *glyphs;
+    const char *diagnostics;
+  };
+  const Case cases[] = {
+      {"[\"ka-deva\" \"sub\" \"x#1\" \"a\"]", "[ ka-deva sub x#1 a ]", ""},
+      {"[\"ka-deva\" - \"x#1\"]", "[ ka-deva kha-deva sub x#1 ]", ""},
+      {"[a - b]", "[ a b ]", ""},
+      {"[ka-deva]", "[ ]",
+       "file.ot(l.1 c.2): error: Glyph \"ka\" not found.\n"
+       "file.ot(l.1 c.5): error: Glyph \"-\" not found.\n"
+       "file.ot(l.1 c.6): error: Glyph \"deva\" not found.\n"},
+      {"\"kha deva\"", "[ ]", "file.ot(l.1 c.1): error: Glyph \"kha deva\" not found.\n"},
+      {"[\"ka-deva\n]", "[ ka-deva ]",
+       "file.ot(l.1 c.3): error: Closing \" expected after the glyph name \"ka-deva.\n"},
+  };
+  for (const Case &c : cases) {
+    GlyphSetFixture fixture(c.source, names);
+    EXPECT_EQ(fixture.parse(), c.glyphs) << c.source;
+    EXPECT_EQ(fixture.diagnostics(), c.diagnostics) << c.source;
+  }
+}
+
 TEST(GlyphGroups, DuplicatesAreRemovedAndReported) {
   GlyphSetFixture fixture("group @g [b a b b c] base ;\ngroup @h [a] ;");
   fixture.defineGroups();

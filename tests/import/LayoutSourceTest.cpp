@@ -168,7 +168,7 @@ TEST(LayoutSource, WhatCannotBeSaidIsCommentedAndCounted) {
   DecodedLookup lookup{LookupType::SingleSubst, 0x0011, 3, false, {std::vector<GlyphSubstitute>{{a, e}}}};
   ImportedLayout layout = layoutWith(LayoutTable::GSUB, lookup);
   layout.gsub->lookups.push_back({LookupType::SingleSubst, 0, std::nullopt, false, {}});  // reached by no feature
-  layout.glyphNames[e] = "e-alt";
+  layout.glyphNames[e] = "e\"alt";
   LeftOut leftOut;
   std::string source = sourceOf(layout, &leftOut);
   EXPECT_NE(source.find("  // Left out: the mark filtering set of the lookup\n"
@@ -184,6 +184,20 @@ TEST(LayoutSource, WhatCannotBeSaidIsCommentedAndCounted) {
                      {"lookups no feature reaches", 1},
                      {"features without lookups", 1}}),
             leftOut);
+}
+
+// Names that are not one word, or are words of the syntax, are written
+// between double quotes.
+TEST(LayoutSource, GlyphNamesThatAreNoPlainWordAreQuoted) {
+  DecodedLookup lookup{LookupType::SingleSubst, 0, std::nullopt, false,
+                       {std::vector<GlyphSubstitute>{{a, e}, {o, i}, {f, T}}}};
+  ImportedLayout layout = layoutWith(LayoutTable::GSUB, lookup);
+  layout.glyphNames[a] = "sub";
+  layout.glyphNames[e] = "ka-deva";
+  layout.glyphNames[o] = "o#1";
+  std::string source = sourceOf(layout);
+  EXPECT_NE(source.find("  sub \"sub\" -> \"ka-deva\" ;\n  sub \"o#1\" -> i ;\n  sub f -> T ;\n"), std::string::npos)
+      << source;
 }
 
 // Each language system lists what shaping engines find in each table: a

@@ -38,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"GlyphNamesAreWords", ".notdef a.sc uni0041 f_f_i .", ".notdef@1:2 a.sc@1:10 uni0041@1:15 f_f_i@1:23 .@1:29"},
         LexCase{"NumberLikeWordsKeepLetters", "12a 1.5 -5", "12a@1:2 1.5@1:6 -@1:10 5@1:11"},
         LexCase{"HyphenSplitsNames", "a-b", "a@1:2 -@1:3 b@1:4"},
+        LexCase{"QuotedNamesAreOneTokenWithTheirQuotes", "[\"ka-deva\" \"a b\"]\"\"",
+                "[@1:2 \"ka-deva\"@1:3 \"a b\"@1:13 ]@1:18 \"\"@1:19"},
         LexCase{"LinesAndTabsCount", "\n\nx\n\t y", "x@3:2 y@4:7"},
         LexCase{"CarriageReturnIsWhiteSpaceAndAColumn", "a\r\nb\rc", "a@1:2 b@2:2 c@2:4"},
         LexCase{"HighBytesAreSingleCharacterTokens", "\x80\xff" "a\xe9", "\x80@1:2 \xff@1:3 a@1:4 \xe9@1:5"},

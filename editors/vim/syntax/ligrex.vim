@@ -31,6 +31,10 @@ syntax match ligrexNumber /\%([[:alnum:]_.]\)\@<!\%([-+]\s*\)\=\d\+\%([[:alnum:]
 syntax match ligrexOperator /->/
 syntax region ligrexAnchor matchgroup=ligrexAnchorDelimiter start=/<\s*:\=/ end=/>/ contains=ligrexNumber,ligrexComment
 
+" Any glyph name between double quotes, on one line; keywords and symbols
+" inside are part of the name.
+syntax match ligrexQuotedGlyph /"[^"]*"\=/
+
 " A '#' wherever a token may begin starts a directive that runs to the end of
 " the line; a backslash at the end of a line joins the next one.
 syntax region ligrexDirective start=/#/ skip=/\\\s*$/ end=/$/ keepend contains=ligrexDirectiveName,ligrexString
