@@ -73,6 +73,7 @@ void parseCursiveBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTab
   util::String word = firstKeyword;
   for (;;) {
     bool entry = word == "entry";
+    preprocessor.peek(0);  // queued, so that its position is known
     PreprocessorPosition listPosition = preprocessor.position();
     glyphs.clear();
     appendGlyphList(preprocessor, font, groups, glyphs);
@@ -94,6 +95,7 @@ void parseCursiveBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTab
       slot = anchor;
     }
     expectSymbol(preprocessor, ";");
+    preprocessor.peek(0);
     PreprocessorPosition wordPosition = preprocessor.position();
     word = preprocessor.next();
     if (word == "}") break;

@@ -940,9 +940,10 @@ void SourceWriter::writeMarkLigatures(std::ostream &out, const std::string &head
 }
 
 // The entry lines, then the exit lines of a cursive attachment subtable,
-// the glyphs of one anchor together. The first record of a glyph decides;
-// the subtable joins only its own glyphs, so it is a definition of its own
-// and takes no glyphs from the subtables after it.
+// the glyphs of one anchor together; the first record of a glyph decides.
+// A subtable joins two glyphs only when it has both anchors, and the next
+// subtable is tried otherwise, so no glyph is claimed from the subtables
+// after it.
 void SourceWriter::writeCursive(std::ostream &body, const std::vector<DecodedCursiveGlyph> &glyphs,
                                 std::uint64_t &unsayable) {
   std::array<std::map<std::string, GlyphSet>, 2> byAnchor;

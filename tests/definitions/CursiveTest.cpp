@@ -51,14 +51,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "entry [g1 g2] <0, 0> ; exit g1 <1, 1> ; entry g2 <2, 2> ; exit [g3 g1] <3, 3> ;",
                     "0001 (0002 0001 0001 0003 0000) 0003 (0001 0000 0000) (0001 0001 0001) "
                     "(0001 0000 0000) 0000 0000 (0001 0003 0003)",
-                    "file.ot(l.1 c.51): error: Double entry anchor for glyph \"g2\".\n"
-                    "file.ot(l.1 c.73): error: Double exit anchor for glyph \"g1\".\n"},
+                    "file.ot(l.1 c.59): error: Double entry anchor for glyph \"g2\".\n"
+                    "file.ot(l.1 c.76): error: Double exit anchor for glyph \"g1\".\n"},
         CursiveCase{"AnchorsPastTheFirstOfALine", "entry g1 <0, 0> <1, 1> <2, 2> ; exit g2 <5, 5>\n  <6, 6> ;",
                     "0001 (0001 0002 0001 0002) 0002 (0001 0000 0000) 0000 0000 (0001 0005 0005)",
-                    "file.ot(l.1 c.28): error: Too many anchors: an \"entry\" line has one.\n"
-                    "file.ot(l.2 c.3): error: Too many anchors: an \"exit\" line has one.\n"},
+                    "file.ot(l.1 c.29): error: Too many anchors: an \"entry\" line has one.\n"
+                    "file.ot(l.2 c.4): error: Too many anchors: an \"exit\" line has one.\n"},
         CursiveCase{"ALineOfAnotherWordAbandonsTheBody", "entry g1 <0, 0> ; base g1 g2 <0, 0> ; exit g2 <1, 1> ;", "",
-                    "file.ot(l.1 c.30): error: \"entry\" or \"exit\" expected instead of \"base\".\n"}),
+                    "file.ot(l.1 c.31): error: \"entry\" or \"exit\" expected instead of \"base\".\n"}),
     [](const testing::TestParamInfo<CursiveCase> &info) { return info.param.name; });
 
 }  // namespace

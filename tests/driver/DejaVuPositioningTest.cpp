@@ -117,7 +117,7 @@ const std::string cursiveAttachment =
     "group @marks [uni0308] mark ;\n"
     "lookup stairs { entry [c o] <0, 0> ; exit c <1126, 300> ; }\n"
     "lookup stairsRightToLeft { right to left ; exit c <1126, 300> ; entry [c o] <0, 0> ; }\n"
-    "lookup joined { ignore mark ; entry n <: 0, 0> ; exit n <: 1298, 500, 3> ; }\n"
+    "lookup joined { ignore mark ; entry n <: 186, 0> ; exit n <: 1298, 500, 3> ; }\n"
     "feature curs curs { lookup stairs ; lookup joined ; }\n"
     "feature ss01 ss01 { lookup stairsRightToLeft ; }\n"
     "script latn { feature curs ; feature ss01 ; }\n";
@@ -170,11 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{"AContextRuleLeavesAMarkOutsideItsContext", contextualMarkAttachment, "ax\xCC\x81 x\xCC\x81",
                      "", "[a=0+1255|x=1+1212|acutecomb=1+0|space=3+651|x=4+1212|acutecomb=4+0]"},
         PositionCase{"CursiveAttachmentRaisesEachGlyphOnTheExitBeforeIt", cursiveAttachment, "ccoc", "",
-                     "CCOC_DEFAULT"},
+                     "[c=0+1126|c=1@0,300+1126|o=2@0,600+1253|c=3+1126]"},
         PositionCase{"CursiveAttachmentRightToLeftLowersTheGlyphsBefore", cursiveAttachment, "ccoc",
-                     "--features=-curs,ss01", "CCOC_RTL"},
+                     "--features=-curs,ss01", "[c=0@0,-600+1126|c=1@0,-300+1126|o=2+1253|c=3+1126]"},
+        // n's entry lies at 186 across: the n after another moves back by as much.
         PositionCase{"CursiveAttachmentAcrossAnIgnoredMark", cursiveAttachment, "nn\xCC\x88n", "",
-                     "NN_MARK"}),
+                     "[n=0+1298|n=1@-186,500+1112|uni0308=1+0|n=3@-186,1000+1112]"}),
     [](const testing::TestParamInfo<PositionCase> &info) { return info.param.name; });
 
 TEST(DejaVuPositioningTables, FontToolsDecodesTheValueRecordsAndContextSubtables) {
@@ -528,8 +529,9 @@ TEST(DejaVuCursive, GlyphsTooManyForOneSubtableAreSplitAndStillJoin) {
       directory.path(), {realfonts::python, "-c",
                          "from fontTools.ttLib import TTFont\n"
                          "lookup = TTFont('out.ttf')['GPOS'].table.LookupList.Lookup[0]\n"
-                         "print(lookup.LookupType, len(lookup.SubTable) > 1)\n"});
-  EXPECT_EQ(subtables.standardOutput, "3 True\n") << subtables.standardError;
+                         "types = {getattr(t, 'ExtensionLookupType', lookup.LookupType) for t in lookup.SubTable}\n"
+                         "print(types, len(lookup.SubTable) > 1)\n"});
+  EXPECT_EQ(subtables.standardOutput, "{3} True\n") << subtables.standardError;
   // A is glyph 36 and advances 1401, U+270F glyph 4000 and advances 1716.
   LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
   EXPECT_EQ(shapeText(directory, "", "A\xE2\x9C\x8F").standardOutput, "[A=0+600|uni270F=1@-4000,36+-2284]\n");

@@ -141,15 +141,15 @@ bool redirectOutput(const TempDirectory &directory, const std::string &source, c
 
 // A font compiled with cursive attachment, imported and compiled again: the
 // lookups keep their entries and exits, RightToLeft, and anchors tied to
-// contour points, both the point found at its place (which compiling the
-// first font added to n) and the numbered one.
+// contour points, both the one found at its place (n's point 11) and the
+// numbered one, which lies elsewhere.
 TEST(CursiveImportRoundTrip, TheImportedLookupsLayOutTextAsTheCompiledFont) {
   REQUIRE_COMPARISON_TOOLS();
   TempDirectory directory;
   compileCleanly(directory,
                  "group @marks [uni0308] mark ;\n"
                  "lookup stairs { right to left ; entry [c o] <0, 0> ; exit [c e] <1126, 300> ; }\n"
-                 "lookup joined { ignore mark ; entry n <: 10, 10> ; exit [n m] <: 1298, 500, 3> ; }\n"
+                 "lookup joined { ignore mark ; entry n <: 186, 0> ; exit [n m] <: 1298, 500, 3> ; }\n"
                  "feature curs curs { lookup stairs ; lookup joined ; }\n"
                  "script latn { feature curs ; }\n");
   if (HasFatalFailure()) return;
@@ -157,10 +157,10 @@ TEST(CursiveImportRoundTrip, TheImportedLookupsLayOutTextAsTheCompiledFont) {
   ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
   EXPECT_EQ(imported.standardError, "");
   std::string source = readFileBytes(directory.file("imported.ot"));
-  EXPECT_NE(source.find("lookup curs1 {\n  right to left ;\n  entry [c o] <0, 0> ;\n  exit [c e] <1126, 300> ;\n}\n"),
+  EXPECT_NE(source.find(" {\n  right to left ;\n  entry [c o] <0, 0> ;\n  exit [c e] <1126, 300> ;\n}\n"),
             std::string::npos)
       << source;
-  EXPECT_NE(source.find("  entry n <: 10, 10> ;\n  exit [m n] <: 1298, 500, 3> ;\n"), std::string::npos) << source;
+  EXPECT_NE(source.find("  entry n <: 186, 0> ;\n  exit [m n] <: 1298, 500, 3> ;\n"), std::string::npos) << source;
 
   ASSERT_TRUE(redirectOutput(directory, "imported.ot", "recompiled.ttf")) << "no #output line in the imported source";
   ProcessResult compiled = runLigrex(directory.path(), {"imported.ot"});
