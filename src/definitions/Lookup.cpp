@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "definitions/ContextBody.h"
+#include "definitions/CursiveBody.h"
 #include "definitions/LookupCompilation.h"
 #include "definitions/MarkAttachmentBody.h"
 #include "definitions/PositioningBody.h"
@@ -89,6 +90,8 @@ util::CountedPointer<Lookup> parseLookup(Preprocessor &preprocessor, OpenType::F
     parseContextBody(preprocessor, font, groups, *lookup, compilation);
   } else if (word == "mark" || word == "base") {
     parseMarkAttachmentBody(preprocessor, font, groups, *lookup, compilation, word);
+  } else if (word == "entry" || word == "exit") {
+    parseCursiveBody(preprocessor, font, groups, *lookup, compilation, word);
   } else {
     preprocessor.report(lookup->position) << "\"sub\" or \"pos\" expected instead of \"" << word << "\"."
                                           << std::endl;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "definitions/SourceAnchors.h"
 #include "font/Font.h"
 #include "font/Glyph.h"
 #include "glyphsets/GlyphList.h"
@@ -23,42 +24,7 @@ namespace {
 
 using GlyphId = std::uint16_t;
 
-// A contour-point anchor keeps where it was written, for the reports about
-// its point, by its place in a list of such positions.
-struct Anchor {
-  bool contourPoint = false;
-  std::int16_t x = 0;
-  std::int16_t y = 0;
-  std::optional<std::uint16_t> point;  // the contour point, when the source numbers it
-  std::uint32_t position = 0;
-
-  bool operator==(const Anchor &other) const {
-    return contourPoint == other.contourPoint && x == other.x && y == other.y && point == other.point;
-  }
-};
-
-// "<x, y>", or "<: x, y>" for a point tied to a contour point, or
-// "<: x, y, n>" for one tied to the glyph's point number n.
-Anchor parseAnchor(Preprocessor &preprocessor, std::vector<PreprocessorPosition> &contourPositions) {
-  Anchor anchor;
-  PreprocessorPosition position = preprocessor.position();
-  if (!expectSymbol(preprocessor, "<")) return anchor;
-  if (preprocessor.peek(0) == ":") {
-    preprocessor.skip(1);
-    anchor.contourPoint = true;
-    anchor.position = std::uint32_t(contourPositions.size());
-    contourPositions.push_back(std::move(position));
-  }
-  anchor.x = std::int16_t(expectNumber(preprocessor, -32768, 32767));
-  expectSymbol(preprocessor, ",");
-  anchor.y = std::int16_t(expectNumber(preprocessor, -32768, 32767));
-  if (anchor.contourPoint && preprocessor.peek(0) == ",") {
-    preprocessor.skip(1);
-    anchor.point = std::uint16_t(expectNumber(preprocessor, 0, 65535));
-  }
-  expectSymbol(preprocessor, ">");
-  return anchor;
-}
+using Anchor = SourceAnchor;
 
 // A line of the body: its anchors and, for a base line, the marks it names,
 // kept in shared stores. A mark entry is a mark glyph of a mark line; a base
@@ -84,7 +50,10 @@ struct Pairing {
 class AttachmentBody {
  public:
   AttachmentBody(Preprocessor &preprocessor, OpenType::Font &font, LookupCompilation &compilation)
-      : preprocessor_(preprocessor), font_(font), compilation_(compilation) {}
+      : preprocessor_(preprocessor),
+        font_(font),
+        compilation_(compilation),
+        anchorTables_(preprocessor, font, compilation) {}
 
   // The lines up to the closing brace; false when a line began with another
   // word, which ends the lines without the brace.
@@ -115,14 +84,13 @@ class AttachmentBody {
   void readAnchors(const char *oneAnchorLine);
   bool checkBase(GlyphId base, std::vector<Pairing> &pairings);
   void computeClasses();
-  util::CountedPointer<TableBlock> writeAnchor(const Anchor &anchor, GlyphId glyph);
 
   Preprocessor &preprocessor_;
   OpenType::Font &font_;
   LookupCompilation &compilation_;
   std::vector<Line> lines_;
   std::vector<Anchor> anchors_;
-  std::vector<PreprocessorPosition> contourPositions_;
+  SourceAnchors anchorTables_;
   std::vector<GlyphId> lineMarks_;
   std::vector<MarkEntry> marks_;
   std::vector<BaseEntry> baseEntries_;
@@ -190,11 +158,11 @@ bool AttachmentBody::readLines(util::String word, GroupTable &groups, Lookup &lo
 // is named for the message: the first anchor past it is reported, and all
 // past it are dropped. Without a name every anchor is kept.
 void AttachmentBody::readAnchors(const char *oneAnchorLine) {
-  anchors_.push_back(parseAnchor(preprocessor_, contourPositions_));
+  anchors_.push_back(anchorTables_.parse());
   bool reported = false;
   while (preprocessor_.peek(0) == "<") {
     PreprocessorPosition position = preprocessor_.position();
-    Anchor anchor = parseAnchor(preprocessor_, contourPositions_);
+    Anchor anchor = anchorTables_.parse();
     if (!oneAnchorLine) {
       anchors_.push_back(anchor);
     } else if (!reported) {
@@ -350,32 +318,6 @@ void AttachmentBody::computeClasses() {
   }
 }
 
-util::CountedPointer<TableBlock> AttachmentBody::writeAnchor(const Anchor &anchor, GlyphId glyph) {
-  // A glyph without outline has no contour point to tie the anchor to.
-  if (!anchor.contourPoint || font_.glyph(glyph)->isEmpty()) return writeAnchorFormat1(anchor.x, anchor.y);
-  if (anchor.point) {
-    // A numbered point is taken as the font numbers the glyph's points.
-    std::uint16_t count = font_.glyph(glyph)->pointCount();
-    if (*anchor.point >= count)
-      preprocessor_.report(contourPositions_[anchor.position])
-          << "Glyph \"" << font_.glyph(glyph)->name() << "\" has no point " << *anchor.point << ": it has " << count
-          << " points." << std::endl;
-    OffsetWriter field;
-    auto table = writeAnchorFormat2(anchor.x, anchor.y, field);
-    field.writeUInt16(*anchor.point);
-    return table;
-  }
-  PendingAnchorPoint point{contourPositions_[anchor.position], glyph, anchor.x, anchor.y, {}};
-  auto table = writeAnchorFormat2(anchor.x, anchor.y, point.pointField);
-  // Until its point number is known, the AnchorPoint holds the glyph:
-  // anchors of different glyphs at equal coordinates may get different
-  // points, so neither the split estimate nor a layout tried before then
-  // may take them for one block.
-  OffsetWriter(point.pointField).writeUInt16(glyph);
-  compilation_.anchorPoints.push_back(std::move(point));
-  return table;
-}
-
 void AttachmentBody::compile(Lookup &lookup) {
   computeClasses();
   auto classCount = std::uint16_t(classes_.size());
@@ -385,7 +327,8 @@ void AttachmentBody::compile(Lookup &lookup) {
 
   std::vector<MarkAttachment> marks;
   for (std::size_t i = 0; i < marks_.size(); ++i)
-    marks.push_back({marks_[i].glyph, classOfMark[i], writeAnchor(anchorsOf(marks_[i].line)[0], marks_[i].glyph)});
+    marks.push_back(
+        {marks_[i].glyph, classOfMark[i], anchorTables_.write(anchorsOf(marks_[i].line)[0], marks_[i].glyph)});
   // Each base's anchors by component and class. A base or a mark that
   // takes marks has one component.
   std::vector<LigatureAttachment> bases;
@@ -395,7 +338,7 @@ void AttachmentBody::compile(Lookup &lookup) {
     for (std::size_t component = 0; component < componentCount; ++component) {
       auto &anchors = attachment.components.emplace_back();
       for (const auto &members : classes_)
-        anchors.push_back(writeAnchor(anchorsOf(base, members[0])[component], attachment.glyph));
+        anchors.push_back(anchorTables_.write(anchorsOf(base, members[0])[component], attachment.glyph));
     }
     bases.push_back(std::move(attachment));
   }

@@ -169,6 +169,7 @@ class SourceWriter {
   void writeMarkAttachment(std::ostream &out, const std::string &header, const DecodedMarkAttachment &marks,
                            bool markToMark);
   void writeMarkLigatures(std::ostream &out, const std::string &header, const DecodedMarkLigPos &marks);
+  void writeCursive(std::ostream &body, const std::vector<DecodedCursiveGlyph> &glyphs, std::uint64_t &unsayable);
   std::vector<DecodedMark> marksToWrite(const std::vector<DecodedMark> &marks, std::uint16_t classCount,
                                        std::uint64_t &devices, std::uint64_t &unsayable) const;
   std::vector<std::string> marksByClass(const std::vector<DecodedMark> &marks, std::uint16_t classCount) const;
@@ -514,8 +515,8 @@ void SourceWriter::writeSubtable(std::ostream &out, const std::string &header, L
   } else if (const auto *ligatureMarks = std::get_if<DecodedMarkLigPos>(&subtable)) {
     writeMarkLigatures(out, header, *ligatureMarks);
     return;
-  } else if (std::get_if<std::vector<DecodedCursiveGlyph>>(&subtable)) {
-    leaveOut(body, "cursive attachment subtables", "a cursive attachment subtable, which the language cannot say yet");
+  } else if (const auto *cursive = std::get_if<std::vector<DecodedCursiveGlyph>>(&subtable)) {
+    writeCursive(body, *cursive, unsayable);
   } else if (std::get_if<DecodedReverseChain>(&subtable)) {
     leaveOut(body, "reverse chaining substitution subtables",
              "a reverse chaining substitution subtable, which the language cannot say yet");
@@ -933,6 +934,40 @@ void SourceWriter::writeMarkLigatures(std::ostream &out, const std::string &head
     reportAnchorPoints(body);
     out << header << body.str() << "}\n";
   }
+}
+
+// The entry lines, then the exit lines of a cursive attachment subtable,
+// the glyphs of one anchor together; the first record of a glyph decides.
+// A subtable joins two glyphs only when it has both anchors, and the next
+// subtable is tried otherwise, so no glyph is claimed from the subtables
+// after it.
+void SourceWriter::writeCursive(std::ostream &body, const std::vector<DecodedCursiveGlyph> &glyphs,
+                                std::uint64_t &unsayable) {
+  std::array<std::map<std::string, GlyphSet>, 2> byAnchor;
+  std::array<std::vector<std::string>, 2> order;
+  std::unordered_set<GlyphId> seen;
+  std::uint64_t devices = 0;
+  for (const DecodedCursiveGlyph &glyph : glyphs) {
+    if (!seen.insert(glyph.glyph).second || (!glyph.entry && !glyph.exit)) continue;
+    if (!sayable(glyph.glyph)) {
+      ++unsayable;
+      continue;
+    }
+    const std::optional<DecodedAnchor> *anchors[2] = {&glyph.entry, &glyph.exit};
+    for (std::size_t role = 0; role < 2; ++role) {
+      if (!*anchors[role]) continue;
+      if ((*anchors[role])->hasDevice) ++devices;
+      std::string anchor = anchorText(glyph.glyph, **anchors[role]);
+      if (!byAnchor[role].count(anchor)) order[role].push_back(anchor);
+      byAnchor[role][anchor].push_back(glyph.glyph);
+    }
+  }
+  const char *words[2] = {"entry", "exit"};
+  for (std::size_t role = 0; role < 2; ++role)
+    for (const std::string &anchor : order[role])
+      body << "  " << words[role] << " " << setText(sortedSet(byAnchor[role][anchor])) << " " << anchor << " ;\n";
+  if (devices) leaveOut(body, "device tables", std::to_string(devices) + " anchors' device tables", devices);
+  reportAnchorPoints(body);
 }
 
 // Features and scripts. Each FeatureRecord a language system names becomes a

@@ -2,6 +2,29 @@
 
 #include "opentype/Coverage.h"
 #include "opentype/Decoding.h"
+#include "serializer/CountField.h"
+#include "serializer/OffsetWriter.h"
+
+util::CountedPointer<TableBlock> writeCursivePos(std::span<const CursiveAttachment> glyphs) {
+  auto subtable = util::makeCounted<TableBlock>();
+  OffsetWriter writer(subtable);
+  writer.writeUInt16(1);                                               // PosFormat
+  writer.writeOffset(writeCoverage(glyphs, &CursiveAttachment::glyph));  // Coverage
+  writer.writeUInt16(countField(glyphs.size(), "glyphs in one cursive attachment"));  // EntryExitCount
+  for (const CursiveAttachment &glyph : glyphs) {
+    writer.writeOffset(glyph.entry);  // EntryAnchor
+    writer.writeOffset(glyph.exit);   // ExitAnchor
+  }
+  return subtable;
+}
+
+std::size_t cursiveRecordSize(const CursiveAttachment &glyph, DistinctAnchors &distinct) {
+  // The Coverage entry and the EntryExitRecord.
+  std::size_t size = coverageEntrySize + 4;
+  if (glyph.entry) size += distinct.add(*glyph.entry);
+  if (glyph.exit) size += distinct.add(*glyph.exit);
+  return size;
+}
 
 std::vector<DecodedCursiveGlyph> readCursivePos(OpenType::BlockReader subtable) {
   const OpenType::BlockReader start = subtable;

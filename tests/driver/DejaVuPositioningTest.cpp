@@ -110,6 +110,18 @@ const std::string contextualMarkAttachment =
     "feature mark mark { lookup afterT ; }\n"
     "script latn { feature mark ; }\n";
 
+// Each glyph after a c is placed with its entry on the c's exit, at the c's
+// advance (1126) and 300 units up; with RightToLeft the glyphs before move
+// instead. n advances 1298, and its anchors are tied to contour points.
+const std::string cursiveAttachment =
+    "group @marks [uni0308] mark ;\n"
+    "lookup stairs { entry [c o] <0, 0> ; exit c <1126, 300> ; }\n"
+    "lookup stairsRightToLeft { right to left ; exit c <1126, 300> ; entry [c o] <0, 0> ; }\n"
+    "lookup joined { ignore mark ; entry n <: 186, 0> ; exit n <: 1298, 500, 3> ; }\n"
+    "feature curs curs { lookup stairs ; lookup joined ; }\n"
+    "feature ss01 ss01 { lookup stairsRightToLeft ; }\n"
+    "script latn { feature curs ; feature ss01 ; }\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DejaVuPositioning,
     testing::Values(
@@ -156,7 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{"AContextRuleAttachesAMarkInItsContext", contextualMarkAttachment, "Tx\xCC\x81", "",
                      "[T=0+1251|x=1+1212|acutecomb=1@-92,20+0]"},
         PositionCase{"AContextRuleLeavesAMarkOutsideItsContext", contextualMarkAttachment, "ax\xCC\x81 x\xCC\x81",
-                     "", "[a=0+1255|x=1+1212|acutecomb=1+0|space=3+651|x=4+1212|acutecomb=4+0]"}),
+                     "", "[a=0+1255|x=1+1212|acutecomb=1+0|space=3+651|x=4+1212|acutecomb=4+0]"},
+        PositionCase{"CursiveAttachmentRaisesEachGlyphOnTheExitBeforeIt", cursiveAttachment, "ccoc", "",
+                     "[c=0+1126|c=1@0,300+1126|o=2@0,600+1253|c=3+1126]"},
+        PositionCase{"CursiveAttachmentRightToLeftLowersTheGlyphsBefore", cursiveAttachment, "ccoc",
+                     "--features=-curs,ss01", "[c=0@0,-600+1126|c=1@0,-300+1126|o=2+1253|c=3+1126]"},
+        // n's entry lies at 186 across: the n after another moves back by as much.
+        PositionCase{"CursiveAttachmentAcrossAnIgnoredMark", cursiveAttachment, "nn\xCC\x88n", "",
+                     "[n=0+1298|n=1@-186,500+1112|uni0308=1+0|n=3@-186,1000+1112]"}),
     [](const testing::TestParamInfo<PositionCase> &info) { return info.param.name; });
 
 TEST(DejaVuPositioningTables, FontToolsDecodesTheValueRecordsAndContextSubtables) {
@@ -482,6 +501,41 @@ TEST(DejaVuMarks, BasesTooManyForOneSubtableAreSplit) {
                          "bases = [len(t.BaseCoverage.glyphs) for t in lookup.SubTable]\n"
                          "print(lookup.LookupType, len(bases), sum(bases))\n"});
   EXPECT_EQ(subtables.standardOutput, "4 2 288\n") << subtables.standardError;
+}
+
+// 4500 glyphs, each with an entry and an exit of its own: the anchors are
+// too many for one subtable's offsets, so the entries go into several
+// subtables, each with every exit, and glyphs whose entries went into
+// different subtables still join, in either order.
+TEST(DejaVuCursive, GlyphsTooManyForOneSubtableAreSplitAndStillJoin) {
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
+  TempDirectory directory;
+  // Glyph n (of the font's glyph order) has its entry at (n, 0) and its exit
+  // at (600, n).
+  ProcessResult lines = runProcess(
+      directory.path(), {realfonts::python, "-c",
+                         "import sys\n"
+                         "from fontTools.ttLib import TTFont\n"
+                         "names = TTFont(sys.argv[1]).getGlyphOrder()\n"
+                         "for n in range(1, 4501):\n"
+                         "    print('  entry %s <%d, 0> ; exit %s <600, %d> ;' % (names[n], n, names[n], n))\n",
+                         realfonts::dejaVuSans});
+  ASSERT_EQ(lines.exitStatus, 0) << lines.standardError;
+  compileCleanly(directory, "lookup chain {\n" + lines.standardOutput +
+                                "}\nfeature curs curs { lookup chain ; }\nscript latn { feature curs ; }\n");
+  if (HasFatalFailure()) return;
+  ProcessResult subtables = runProcess(
+      directory.path(), {realfonts::python, "-c",
+                         "from fontTools.ttLib import TTFont\n"
+                         "lookup = TTFont('out.ttf')['GPOS'].table.LookupList.Lookup[0]\n"
+                         "types = {getattr(t, 'ExtensionLookupType', lookup.LookupType) for t in lookup.SubTable}\n"
+                         "print(types, len(lookup.SubTable) > 1)\n"});
+  EXPECT_EQ(subtables.standardOutput, "{3} True\n") << subtables.standardError;
+  // A is glyph 36 and advances 1401, U+270F glyph 4000 and advances 1716.
+  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
+  EXPECT_EQ(shapeText(directory, "", "A\xE2\x9C\x8F").standardOutput, "[A=0+600|uni270F=1@-4000,36+-2284]\n");
+  EXPECT_EQ(shapeText(directory, "", "\xE2\x9C\x8F" "A").standardOutput, "[uni270F=0+600|A=1@-36,4000+1365]\n");
 }
 
 // 256 glyphs each replaced by 200: the sequences are too many for one

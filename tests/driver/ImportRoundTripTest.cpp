@@ -123,6 +123,23 @@ TEST(LayoutComparison, OneChangedKerningValueOrLigatureIsTheOneDifference) {
   }
 }
 
+// Writes the directory's source again with "#output" naming the font given;
+// false when the source has no such line.
+bool redirectOutput(const TempDirectory &directory, const std::string &source, const std::string &output) {
+  std::istringstream lines(readFileBytes(directory.file(source)));
+  std::string text;
+  bool found = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("#output", 0) == 0) {
+      line = "#output \"" + output + "\"";
+      found = true;
+    }
+    text += line + "\n";
+  }
+  directory.write(source, text);
+  return found;
+}
+
 // Imports the font into imported.ot in the directory and compiles that
 // into recompiled.ttf there, which ots-sanitize must accept; returns the
 // import's run. The source names the font it was imported from and a new
@@ -132,18 +149,7 @@ ProcessResult importAndRecompile(const TempDirectory &directory, const std::stri
   ProcessResult imported = runLigrex(directory.path(), {"--import", font, "imported.ot"});
   EXPECT_EQ(imported.exitStatus, 0) << imported.standardOutput << imported.standardError;
   EXPECT_EQ(imported.standardOutput, "");
-  std::istringstream lines(readFileBytes(directory.file("imported.ot")));
-  std::string source;
-  bool output = false;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("#output", 0) == 0) {
-      line = "#output \"recompiled.ttf\"";
-      output = true;
-    }
-    source += line + "\n";
-  }
-  EXPECT_TRUE(output) << "no #output line in the imported source";
-  directory.write("imported.ot", source);
+  EXPECT_TRUE(redirectOutput(directory, "imported.ot", "recompiled.ttf")) << "no #output line in the imported source";
   ProcessResult compiled = runLigrex(directory.path(), {"imported.ot"});
   EXPECT_EQ(compiled.exitStatus, 0) << compiled.standardOutput;
   ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "recompiled.ttf"});
@@ -157,6 +163,45 @@ ProcessResult importAndRecompile(const TempDirectory &directory, const std::stri
     LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");                               \
     LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");                       \
   } while (false)
+
+// A font compiled with cursive attachment, imported and compiled again: the
+// lookups keep their entries and exits, RightToLeft, and anchors tied to
+// contour points, both the one found at its place (n's point 11) and the
+// numbered one, which lies elsewhere.
+TEST(CursiveImportRoundTrip, TheImportedLookupsLayOutTextAsTheCompiledFont) {
+  REQUIRE_COMPARISON_TOOLS();
+  TempDirectory directory;
+  compileCleanly(directory,
+                 "group @marks [uni0308] mark ;\n"
+                 "lookup stairs { right to left ; entry [c o] <0, 0> ; exit [c e] <1126, 300> ; }\n"
+                 "lookup joined { ignore mark ; entry n <: 186, 0> ; exit [n m] <: 1298, 500, 3> ; }\n"
+                 "feature curs curs { lookup stairs ; lookup joined ; }\n"
+                 "script latn { feature curs ; }\n");
+  if (HasFatalFailure()) return;
+  ProcessResult imported = runLigrex(directory.path(), {"--import", "out.ttf", "imported.ot"});
+  ASSERT_EQ(imported.exitStatus, 0) << imported.standardError;
+  EXPECT_EQ(imported.standardError, "");
+  std::string source = readFileBytes(directory.file("imported.ot"));
+  EXPECT_NE(source.find(" {\n  right to left ;\n  entry [c o] <0, 0> ;\n  exit [c e] <1126, 300> ;\n}\n"),
+            std::string::npos)
+      << source;
+  EXPECT_NE(source.find("  entry n <: 186, 0> ;\n  exit [m n] <: 1298, 500, 3> ;\n"), std::string::npos) << source;
+
+  ASSERT_TRUE(redirectOutput(directory, "imported.ot", "recompiled.ttf")) << "no #output line in the imported source";
+  ProcessResult compiled = runLigrex(directory.path(), {"imported.ot"});
+  ASSERT_EQ(compiled.exitStatus, 0) << compiled.standardOutput;
+  ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "recompiled.ttf"});
+  EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
+  ProcessResult layout = compareLayout(directory, "out.ttf", "recompiled.ttf");
+  EXPECT_EQ(layout.exitStatus, 0) << layout.standardOutput << layout.standardError;
+  ProcessResult shaping = compareShaping(directory, "out.ttf", "recompiled.ttf");
+  EXPECT_EQ(shaping.exitStatus, 0) << shaping.standardOutput << shaping.standardError;
+  for (const char *text : {"ccoec", "nmn\xCC\x88n"}) {
+    std::string original = shapeText(directory, "", text).standardOutput;
+    EXPECT_NE(original.find('@'), std::string::npos) << original;
+    EXPECT_EQ(shapeText(directory, "", text, "recompiled.ttf").standardOutput, original);
+  }
+}
 
 class DejaVu : public testing::TestWithParam<std::string> {};
 

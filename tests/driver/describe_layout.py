@@ -111,6 +111,10 @@ def positioning(lookup_type, subtable):
                              value_fields(getattr(record, "Value2", None)))
             for first, pair_set in zip(subtable.Coverage.glyphs, subtable.PairSet)
             for record in pair_set.PairValueRecord)
+    if lookup_type == 3:
+        return "cursive " + " ".join(
+            "%s=%s/%s" % (glyph, anchor(record.EntryAnchor), anchor(record.ExitAnchor))
+            for glyph, record in zip(subtable.Coverage.glyphs, subtable.EntryExitRecord))
     if lookup_type == 4:
         return "markbase classes %d marks %s bases %s" % (
             subtable.ClassCount, mark_records(subtable.MarkCoverage, subtable.MarkArray),

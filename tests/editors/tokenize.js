@@ -73,6 +73,9 @@ const cases = [
     ['<', 1, 'punctuation.definition.anchor.begin.ligrex'], ['-500', 1, number], ['1100', 1, number],
     ['>', 1, 'punctuation.definition.anchor.end.ligrex'], [':', 1, 'keyword.operator.contour-point.ligrex'],
     ['700', 1, number], ['base', 1, 'keyword.other.class.ligrex'], ['A', 1, glyph]]],
+  ['cursive attachment lines, and glyphs named after a word of them', 'entry [beh.medi] <: 0, 150> ;\nexit beh.medi <600, 150, 3> ;\nsub exit.alt entry.x -> x ;', [
+    ['entry', 1, keyword], ['beh.medi', 1, glyph], [':', 1, 'keyword.operator.contour-point.ligrex'],
+    ['exit', 1, keyword], ['3', 1, number], ['exit.alt', 1, glyph], ['entry.x', 1, glyph]]],
   ['context lookup', 'lookup fj {\n  context (f) i [l j] ;\n  sub 0 dotless ;\n}', [
     ['context', 1, keyword], ['(', 1, 'punctuation.section.parens.begin.ligrex'], ['f', 1, glyph],
     ['0', 1, number], ['dotless', 1, lookupName]]],

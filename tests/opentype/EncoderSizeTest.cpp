@@ -14,6 +14,7 @@
 
 #include "opentype/AlternateSubst.h"
 #include "opentype/Anchor.h"
+#include "opentype/CursivePos.h"
 #include "opentype/LigatureSubst.h"
 #include "opentype/MarkBasePos.h"
 #include "opentype/MarkLigPos.h"
@@ -225,6 +226,19 @@ Drawn markLigPosOfOneLigatureByClasses(Draw &draw) {
   return {estimate, writeMarkLigPos(marks, ligature, classCount)};
 }
 
+// Glyphs with an entry, an exit or both; anchors of equal bytes count once.
+Drawn cursivePos(Draw &draw) {
+  std::vector<CursiveAttachment> glyphs;
+  std::size_t estimate = cursivePosHeaderSize;
+  DistinctAnchors distinct;
+  for (std::uint16_t glyph : draw.coverage(draw.number(1, 20))) {
+    int roles = draw.number(1, 3);
+    glyphs.push_back({glyph, roles & 1 ? draw.anchor() : nullptr, roles & 2 ? draw.anchor() : nullptr});
+    estimate += cursiveRecordSize(glyphs.back(), distinct);
+  }
+  return {estimate, writeCursivePos(glyphs)};
+}
+
 TEST(EncoderSizes, NeverCountFewerBytesThanTheLayoutGivesTheSubtable) {
   struct Format {
     const char *name;
@@ -239,6 +253,7 @@ TEST(EncoderSizes, NeverCountFewerBytesThanTheLayoutGivesTheSubtable) {
       {"MarkBasePosFormat1", markToBase<writeMarkBasePos>},
       {"MarkMarkPosFormat1", markToBase<writeMarkMarkPos>},
       {"MarkLigPosFormat1", markLigPos},
+      {"CursivePosFormat1", cursivePos},
       {"MarkLigPosFormat1 of one ligature, by mark classes", markLigPosOfOneLigatureByClasses},
   };
   for (const Format &format : formats)

@@ -6,6 +6,7 @@
 #include "opentype/Anchor.h"
 #include "opentype/ChainContext.h"
 #include "opentype/Context.h"
+#include "opentype/CursivePos.h"
 #include "opentype/MarkBasePos.h"
 #include "opentype/MarkLigPos.h"
 #include "opentype/MarkMarkPos.h"
@@ -116,6 +117,19 @@ TEST(MarkAttachmentEncoders, WriteEveryFieldOfTheFormatInOrder) {
   EXPECT_EQ(blockTree(*writeMarkLigPos(marks, ligatures, 2)),
             std::string("0001 (0001 0002 000A 000B) (0001 0001 0014) 0002 ") + markArray +
                 " (0001 (0002 (0001 0007 0000) (0001 0008 0000) (0001 0009 0000) (0001 000A 0000)))");
+}
+
+// PosFormat, Coverage, EntryExitCount, then an EntryExitRecord for each
+// glyph: EntryAnchor and ExitAnchor, NULL where the glyph has no anchor.
+TEST(CursiveEncoder, WritesAnEntryExitRecordPerGlyphWithNullForNoAnchor) {
+  std::vector<CursiveAttachment> glyphs = {
+      {4, writeAnchorFormat1(0, 0), writeAnchorFormat1(600, 150)},
+      {7, {}, writeAnchorFormat1(500, -20)},
+      {9, writeAnchorFormat1(10, 20), {}},
+  };
+  EXPECT_EQ(blockTree(*writeCursivePos(glyphs)),
+            "0001 (0001 0003 0004 0007 0009) 0003 (0001 0000 0000) (0001 0258 0096) 0000 (0001 01F4 FFEC) "
+            "(0001 000A 0014) 0000");
 }
 
 }  // namespace
