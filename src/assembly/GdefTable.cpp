@@ -23,13 +23,23 @@ util::CountedPointer<BlockGraphTable> assembleGdefTable(const std::vector<std::u
   if (!glyphClasses.empty()) glyphClassDef = writeClassDef(glyphClasses);
   auto markAttachClassDef = writeClassDef(markClasses);
 
+  // Mark filtering sets need version 1.2, which adds MarkGlyphSetsDef.
+  const auto &markSets = groups.markSets();
   auto header = util::makeCounted<TableBlock>();
   OffsetWriter writer(header);
-  writer.writeUInt32(0x00010000);  // Version
+  writer.writeUInt32(markSets.empty() ? 0x00010000 : 0x00010002);  // Version
   writer.writeOffset(glyphClassDef);
   writer.writeOffset({});  // AttachList
   writer.writeOffset({});  // LigCaretList
   writer.writeOffset(markAttachClassDef);
+  if (!markSets.empty()) {
+    auto markGlyphSetsDef = util::makeCounted<TableBlock>();
+    OffsetWriter sets(markGlyphSetsDef);
+    sets.writeUInt16(1);                                   // format
+    sets.writeUInt16(std::uint16_t(markSets.size()));     // markGlyphSetCount
+    for (const auto &set : markSets) sets.writeOffset32(writeCoverage(set->glyphs->glyphs));  // coverageOffsets
+    writer.writeOffset(markGlyphSetsDef);
+  }
 
   auto table = util::makeCounted<BlockGraphTable>(&font, OpenType::Tag("GDEF"));
   table->addBlock(header);

@@ -15,7 +15,8 @@ class Font;
 
 // GDEF version 1.0: the GlyphClassDef from the glyph classes (none when no
 // group had a class) and the MarkAttachClassDef from the mark groups, which
-// is always written, empty when no lookup selected a mark group. When no
+// is always written, empty when no lookup selected a mark group; version 1.2
+// when lookups select mark filtering sets, with their MarkGlyphSetsDef. When no
 // glyph has a class of either kind there is no table (an empty reference):
 // a GDEF without classes tells shaping engines nothing.
 util::CountedPointer<BlockGraphTable> assembleGdefTable(const std::vector<std::uint16_t> &glyphClasses,

@@ -57,11 +57,12 @@ void mergeLookupRuns(Lookups &lookups, LookupCompilation &compilation) {
   for (std::size_t i = 1; i < lookups.size(); ++i) {
     Lookup &earlier = *lookups[kept];
     Lookup &later = *lookups[i];
-    if (later.name == earlier.name && later.flags == earlier.flags && earlier.type && later.type &&
+    bool sameFlags = later.flags == earlier.flags && later.markFilteringSet == earlier.markFilteringSet;
+    if (later.name == earlier.name && sameFlags && earlier.type && later.type &&
         isContext(*earlier.type) && isContext(*later.type) && *earlier.type != *later.type) {
       records.writeAsChainingRules(isChainingContext(*earlier.type) ? later : earlier);
     }
-    if (later.name == earlier.name && later.type == earlier.type && later.flags == earlier.flags) {
+    if (later.name == earlier.name && later.type == earlier.type && sameFlags) {
       earlier.subtables.insert(earlier.subtables.end(), later.subtables.begin(), later.subtables.end());
     } else {
       lookups[++kept] = lookups[i];
@@ -172,6 +173,7 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::lookupTable(const Lookup &
     extensionWriter.writeOffset32(subtable);                       // extensionOffset
     writer.writeOffset(extension);
   }
+  if (lookup.markFilteringSet) writer.writeUInt16(*lookup.markFilteringSet);  // MarkFilteringSet
   return table;
 }
 
@@ -380,8 +382,6 @@ void reportLookupsNotFound(Feature &feature, Diagnostics &diagnostics) {
 
 namespace {
 
-// The LookupFlag bit that has the lookup name its mark filtering set.
-constexpr std::uint16_t useMarkFilteringSet = 0x0010;
 
 // The lookup type of the table with the given LookupType number, if the
 // table has one of that number.
@@ -445,7 +445,7 @@ DecodedLookup readLookup(OpenType::BlockReader lookup, LayoutTable table) {
   checkArray(lookup, subTableCount, 2);
   OpenType::BlockReader offsets = lookup;
   lookup.skip(2 * subTableCount);
-  if (decoded.flags & useMarkFilteringSet) decoded.markFilteringSet = lookup.readUInt16();  // MarkFilteringSet
+  if (decoded.flags & UseMarkFilteringSet) decoded.markFilteringSet = lookup.readUInt16();  // MarkFilteringSet
 
   reserveDecoded(decoded.subtables, subTableCount);
   for (std::uint16_t i = 0; i < subTableCount; ++i) {

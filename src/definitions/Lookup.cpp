@@ -26,16 +26,28 @@ void parseFlagStatement(Preprocessor &preprocessor, GroupTable &groups, Lookup &
     else
       lookup.flags |= IgnoreLigatures;
   } else if (word == "mark") {
+    // "ignore mark", "ignore mark except @group" and "ignore mark outside
+    // @group" exclude each other.
     if (lookup.flags & IgnoreMarks) {
       preprocessor.report(preprocessor.position()) << "\"ignore mark\" has already been specified." << std::endl;
     } else if (lookup.flags & MarkAttachmentTypeMask) {
       preprocessor.report(preprocessor.position())
           << "\"ignore mark except <group>\" has already been specified." << std::endl;
+    } else if (lookup.flags & UseMarkFilteringSet) {
+      preprocessor.report(preprocessor.position())
+          << "\"ignore mark outside <group>\" has already been specified." << std::endl;
     } else if (preprocessor.peek(0) == "except") {
       preprocessor.skip(1);
       if (expectSymbol(preprocessor, "@")) {
         util::String name = preprocessor.next();
         lookup.flags |= std::uint16_t(groups.markGroupIndex(name, preprocessor.position(), preprocessor.diagnostics()) << 8);
+      }
+    } else if (preprocessor.peek(0) == "outside") {
+      preprocessor.skip(1);
+      if (expectSymbol(preprocessor, "@")) {
+        util::String name = preprocessor.next();
+        lookup.markFilteringSet = groups.markSetIndex(name, preprocessor.position(), preprocessor.diagnostics());
+        if (lookup.markFilteringSet) lookup.flags |= UseMarkFilteringSet;
       }
     } else {
       lookup.flags |= IgnoreMarks;
@@ -101,7 +113,9 @@ util::CountedPointer<Lookup> parseLookup(Preprocessor &preprocessor, OpenType::F
 
 namespace {
 
-bool oneRun(const Lookup &a, const Lookup &b) { return a.name == b.name && a.flags == b.flags; }
+bool oneRun(const Lookup &a, const Lookup &b) {
+  return a.name == b.name && a.flags == b.flags && a.markFilteringSet == b.markFilteringSet;
+}
 
 }  // namespace
 

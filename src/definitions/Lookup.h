@@ -22,6 +22,7 @@ enum : std::uint16_t {
   IgnoreBaseGlyphs = 0x0002,
   IgnoreLigatures = 0x0004,
   IgnoreMarks = 0x0008,
+  UseMarkFilteringSet = 0x0010,
   MarkAttachmentTypeMask = 0xFF00,
 };
 
@@ -38,6 +39,7 @@ class Lookup {
   std::optional<LayoutTable> table;
   std::optional<LookupType> type;
   std::uint16_t flags = 0;
+  std::optional<std::uint16_t> markFilteringSet;  // with UseMarkFilteringSet
   std::vector<util::CountedPointer<TableBlock>> subtables;
 };
 

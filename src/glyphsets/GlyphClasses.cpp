@@ -12,8 +12,10 @@ void applyGlyphClass(std::vector<std::uint16_t> &glyphClasses, const GlyphGroup 
   for (std::uint16_t id : group.glyphs->glyphs) {
     // Glyphs added after the table was made have no entry yet.
     if (id >= glyphClasses.size()) glyphClasses.resize(std::size_t(id) + 1, NoGlyphClass);
+    // Groups that overlap may give their glyphs the same class.
     if (glyphClasses[id] != NoGlyphClass) {
-      diagnostics.report(at) << "Glyph \"" << font.glyph(id)->name() << "\" has a glyph class already." << std::endl;
+      if (glyphClasses[id] != group.glyphClass)
+        diagnostics.report(at) << "Glyph \"" << font.glyph(id)->name() << "\" has a glyph class already." << std::endl;
       continue;
     }
     glyphClasses[id] = std::uint16_t(group.glyphClass);

@@ -212,6 +212,8 @@ class SourceWriter {
   std::unordered_set<std::uint32_t> written_;
   // The groups of the mark attachment classes, by class.
   std::map<std::uint16_t, std::string> markClassGroups_;
+  // The groups of the mark filtering sets that lookups use, by set index.
+  std::map<std::uint16_t, std::string> markSetGroups_;
   // Groups written before the lookup being written.
   std::ostringstream groups_;
   std::unordered_set<std::string> groupNames_;
@@ -338,6 +340,26 @@ void SourceWriter::writeGlyphClasses(std::ostream &out) {
     if (attach != 0) markClassGroups_[attach] = groupName;
     out << "group @" << groupName << " " << listText(marks) << " mark ;\n";
   }
+  // Each mark filtering set a lookup uses, with the marks of the set: the
+  // set decides only whether marks are skipped, so its other glyphs do
+  // nothing. The groups give their marks the mark class once more.
+  std::set<std::uint16_t> usedSets;
+  for (const DecodedLayoutTable *decoded : {table(LayoutTable::GSUB), table(LayoutTable::GPOS)})
+    if (decoded)
+      for (const DecodedLookup &lookup : decoded->lookups)
+        if (lookup.markFilteringSet && (lookup.flags & UseMarkFilteringSet)) usedSets.insert(*lookup.markFilteringSet);
+  std::vector<bool> isMark(glyphCount_, false);
+  for (GlyphId mark : byClass[3]) isMark[mark] = true;
+  for (std::uint16_t set : usedSets) {
+    if (set >= gdef.markGlyphSets.size()) continue;
+    GlyphSet marks;
+    for (GlyphId glyph : sortedSet(gdef.markGlyphSets[set]))
+      if (glyph < glyphCount_ && isMark[glyph]) marks.push_back(glyph);
+    if (marks.empty()) continue;
+    std::string groupName = "mark_set" + std::to_string(set);
+    markSetGroups_[set] = groupName;
+    out << "group @" << groupName << " " << listText(marks) << " mark ;\n";
+  }
   if (gdef.hasLigatureCarets) {
     out << "// Left out: the ligature caret positions of GDEF\n";
     ++leftOut_["GDEF ligature carets"];
@@ -360,11 +382,25 @@ std::string SourceWriter::flagsText(std::ostream &comments, const DecodedLookup 
   if (flags & 0x0002) text += "  ignore base ;\n";
   if (flags & 0x0004) text += "  ignore ligature ;\n";
   std::uint16_t attach = flags >> 8;
+  std::optional<std::uint16_t> set;
+  if (flags & UseMarkFilteringSet) set = lookup.markFilteringSet;
   if (flags & 0x0008) {
     text += "  ignore mark ;\n";
     if (attach) leaveOut(comments, "mark attachment types beside \"ignore mark\"", "the mark attachment type " +
                                                                                         std::to_string(attach) +
                                                                                         ", which ignoring every mark overrides");
+    if (set) leaveOut(comments, "mark filtering sets beside \"ignore mark\"",
+                      "the mark filtering set " + std::to_string(*set) + ", which ignoring every mark overrides");
+  } else if (set) {
+    // A mark filtering set overrides the mark attachment type.
+    auto group = markSetGroups_.find(*set);
+    if (group != markSetGroups_.end())
+      text += "  ignore mark outside @" + group->second + " ;\n";
+    else
+      leaveOut(comments, "mark filtering sets without marks",
+               "the mark filtering set " + std::to_string(*set) + ", which holds no glyph the font classes as a mark");
+    if (attach) leaveOut(comments, "mark attachment types beside a mark filtering set",
+                         "the mark attachment type " + std::to_string(attach) + ", which the mark filtering set overrides");
   } else if (attach) {
     auto group = markClassGroups_.find(attach);
     if (group != markClassGroups_.end())
@@ -373,7 +409,6 @@ std::string SourceWriter::flagsText(std::ostream &comments, const DecodedLookup 
       leaveOut(comments, "mark attachment types without marks", "the mark attachment type " + std::to_string(attach) +
                                                                      ", whose class holds no mark");
   }
-  if (flags & 0x0010) leaveOut(comments, "mark filtering sets", "the mark filtering set of the lookup");
   return text;
 }
 

@@ -371,6 +371,24 @@ TEST(GdefTable, WithOneClassedGlyphHoldsItsClassAndAnEmptyMarkAttachClassDef) {
             "0001 0004 0001 0002");           // GlyphClassDef: format 1 from d, one glyph, ligature class
 }
 
+// Overlapping groups may give their glyphs one class again; mark
+// filtering sets make the table version 1.2 with a Coverage per set, in the
+// order lookups first name them.
+TEST(GdefTable, MarkFilteringSetsMakeVersion12) {
+  Assembly assembly(
+      "group @marks [acute grave] mark ; group @top [acute] mark ;\n"
+      "lookup l { ignore mark outside @top ; sub a -> b ; }\n"
+      "lookup l { ignore mark outside @marks ; sub a -> b ; }\n");
+  ASSERT_EQ(assembly.fixture.diagnostics(), "");
+  EXPECT_EQ(gdefBytes(assembly),
+            "0001 0002 001E 0000 0000 001A 000E "  // Version 1.2, ..., MarkAttachClassDef, MarkGlyphSetsDef
+            "0001 0002 0000 0022 0000 001A "       // MarkGlyphSetsDef: format, count, Offset32s
+            "0002 0000 "                           // MarkAttachClassDef without ranges
+            "0002 0001 0008 0009 0003 "            // GlyphClassDef: acute and grave are marks
+            "0001 0002 0008 0009 "                 // set 1: acute, grave
+            "0001 0001 0008");                     // set 0: acute
+}
+
 TEST(GdefTable, GlyphClassesComeFromGroupsAndMarkClassesFromTheGroupsLookupsName) {
   // Glyph ids: a 1, b 2, c 3, d 4, A 5, B 6, C 7, acute 8, grave 9.
   Assembly assembly(

@@ -72,6 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "file.ot(l.2 c.25): error: \"base\", \"ligature\" or \"mark\" expected after \"ignore\" "
                    "instead of \"marks\".\n"},
+        LookupCase{"OutsideAMarkGroupSetsUseMarkFilteringSet",
+                   "lookup l { ignore mark outside @acc ; ignore base ; sub a -> b ; }", 0x0012, LayoutTable::GSUB,
+                   "l", "", ""},
+        LookupCase{"IgnoreMarkAfterOutside", "lookup l { ignore mark outside @top ; ignore mark ; sub a -> b ; }",
+                   0x0010, LayoutTable::GSUB, "l", "",
+                   "file.ot(l.2 c.51): error: \"ignore mark outside <group>\" has already been specified.\n"},
+        LookupCase{"OutsideGroupOfAnotherClass", "lookup l { ignore mark outside @letters ; sub a -> b ; }", 0,
+                   LayoutTable::GSUB, "l", "",
+                   "file.ot(l.2 c.41): error: Glyph group \"@letters\" is not a mark group.\n"},
         LookupCase{"ExceptGroupOfAnotherClass", "lookup l { ignore mark except @letters ; sub a -> b ; }", 0,
                    LayoutTable::GSUB, "l", "",
                    "file.ot(l.2 c.40): error: Glyph group \"@letters\" is not a mark group.\n"},
@@ -108,6 +117,27 @@ TEST(LookupTypes, AreFixedByTheFirstRule) {
   EXPECT_EQ(fixture.diagnostics(),
             "file.ot(l.1 c.1): error: Lookup types may not be mixed within lookup.\n"
             "file.ot(l.1 c.1): error: Lookup types may not be mixed within lookup.\n");
+}
+
+// Mark filtering sets are numbered from 0 in the order lookups first name
+// their groups, which may share marks; groups of "ignore mark except" may
+// not, as a mark has one attachment class.
+TEST(LookupFlags, MarkFilteringSetsAreNumberedInTheOrderLookupsFirstNameTheirGroups) {
+  GlyphSetFixture fixture("group @top [acute] mark ; group @all [acute grave] mark ;\n"
+                          "lookup l { ignore mark outside @all ; sub a -> b ; }\n"
+                          "lookup l { ignore mark outside @top ; sub a -> b ; }\n"
+                          "lookup l { ignore mark outside @all ; sub a -> b ; }\n"
+                          "lookup l { ignore mark except @all ; sub a -> b ; }\n"
+                          "lookup l { ignore mark except @top ; sub a -> b ; }\n");
+  fixture.defineGroups();
+  std::vector<std::optional<std::uint16_t>> sets;
+  LookupCompilation compilation;
+  while (!fixture.preprocessor().atEnd())
+    sets.push_back(parseLookup(fixture.preprocessor(), fixture.font, fixture.groups, compilation)->markFilteringSet);
+  EXPECT_EQ(sets, (std::vector<std::optional<std::uint16_t>>{0, 1, 0, std::nullopt, std::nullopt}));
+  EXPECT_EQ(fixture.diagnostics(),
+            "file.ot(l.6 c.36): error: Glyph group \"@top\" shares marks with \"@all\": a mark is in one group of "
+            "\"ignore mark except\".\n");
 }
 
 TEST(LookupFlags, MarkAttachmentTypesAreNumberedInTheOrderLookupsFirstNameTheirGroups) {

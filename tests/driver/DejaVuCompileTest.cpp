@@ -57,6 +57,15 @@ const std::string markFlags =
     "feature liga liga { lookup allMarks ; lookup notAbove ; lookup noMarks ; }\n"
     "script latn { feature liga ; }\n";
 
+// A mark filtering set: the lookup skips the marks outside @below, while
+// @marks gives both marks the mark class again.
+const std::string markSet =
+    "group @below [dotbelowcomb] mark ;\n"
+    "group @marks [uni0307 dotbelowcomb] mark ;\n"
+    "lookup belowOnly { ignore mark outside @below ; sub Q p -> fl ; }\n"
+    "feature liga liga { lookup belowOnly ; }\n"
+    "script latn { feature liga ; }\n";
+
 // One chaining lookup: an i after f matches the first rule, which applies
 // nothing, so the rules after it never see that i.
 const std::string exceptions =
@@ -97,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"MarkAttachmentTypeSkipsMarksOfOtherClasses", markFlags, "Q\xCC\xA3p", "", "[fl=0|dotbelowcomb=0]"},
         ShapeCase{"MarkAttachmentTypeKeepsMarksOfItsClass", markFlags, "Q\xCC\x87p", "", "[Q=0|uni0307=0|p=2]"},
         ShapeCase{"WithoutFlagsMarksBlockLigatures", markFlags, "p\xCC\xA3q", "", "[p=0|dotbelowcomb=0|q=2]"},
+        ShapeCase{"MarkFilteringSetSkipsMarksOutsideIt", markSet, "Q\xCC\x87p", "", "[fl=0|uni0307=0]"},
+        ShapeCase{"MarkFilteringSetKeepsItsMarks", markSet, "Q\xCC\xA3p", "", "[Q=0|dotbelowcomb=0|p=2]"},
         ShapeCase{"MultipleSubstitutionByOneGlyph",
                   "lookup split { sub fi -> f i ; sub uniFB00 -> f ; }\nfeature ccmp ccmp { lookup split ; }\n"
                   "script latn { feature ccmp ; }\n",

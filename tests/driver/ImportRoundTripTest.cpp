@@ -267,6 +267,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  "lookup to_dotless { sub i -> dotlessi ; }\n"
                                  "feature calt calt { lookup dotless ; }\n"
                                  "script latn { feature calt ; }\n"},
+                    CompiledCase{"MarkFilteringSets",
+                                 "group @below [dotbelowcomb] mark ;\n"
+                                 "group @marks [uni0307 dotbelowcomb acutecomb] mark ;\n"
+                                 "group @above [uni0307 acutecomb] mark ;\n"
+                                 "lookup belowOnly { ignore mark outside @below ; sub Q p -> fl ; }\n"
+                                 "lookup aboveOnly { ignore mark outside @above ; sub f i -> fi ; }\n"
+                                 "lookup aboveClass { ignore mark except @above ; sub f l -> fl ; }\n"
+                                 "feature liga liga { lookup belowOnly ; lookup aboveOnly ; lookup aboveClass ; }\n"
+                                 "script latn { feature liga ; }\n"},
                     CompiledCase{"MultipleSubstitutionsByOneGlyph",
                                  "lookup split { sub fi -> f i ; sub uniFB00 -> f ; }\n"
                                  "feature ccmp ccmp { lookup split ; }\n"

@@ -64,8 +64,9 @@ const cases = [
     [' round', 1, group], ['-', 1, 'keyword.operator.difference.ligrex'], ['o', 2, glyph]]],
   ['right to left, and glyphs of those names', 'right to left ;\nsub right -> left ;', [
     ['right to left', 1, keyword], ['right', 1, glyph], ['left', 1, glyph]]],
-  ['lookup flags', 'lookup l {\n  ignore mark except @accents ;\n  ignore base ;', [
-    ['ignore', 1, keyword], ['except', 1, keyword], ['accents', 1, group], ['base', 1, 'keyword.other.class.ligrex']]],
+  ['lookup flags', 'lookup l {\n  ignore mark except @accents ;\n  ignore base ;\n  ignore mark outside @below ;', [
+    ['ignore', 1, keyword], ['except', 1, keyword], ['accents', 1, group], ['base', 1, 'keyword.other.class.ligrex'],
+    ['outside', 1, keyword], ['below', 1, group]]],
   ['signed numbers in positioning values', 'pos T o -> ,,-80 ;\npos A V -> 10,+5,- 60,0 ,,20 ;', [
     [',,', 0, null], ['-80', 1, number], ['10', 1, number], ['+5', 1, number], ['- 60', 1, number],
     ['20', 1, number], [',', 1, 'punctuation.separator.comma.ligrex']]],
@@ -177,7 +178,7 @@ function checkExample(grammar, file) {
       check(scopes.includes(lineComment), `${name} l.${index + 1}: comment line has ${scopes}`);
   });
   for (const token of tokens) {
-    if (/^(lookup|feature|script|language|group|sub|pos|context|ignore|required|except)$/.test(token.text) &&
+    if (/^(lookup|feature|script|language|group|sub|pos|context|ignore|required|except|outside)$/.test(token.text) &&
         !token.scopes.some((s) => s.startsWith('comment.') || s === directiveText))
       check(token.scopes[token.scopes.length - 1].startsWith('keyword.other.'),
             `${name} l.${token.line}: "${token.text}" is no keyword`);

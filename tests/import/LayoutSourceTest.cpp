@@ -171,14 +171,14 @@ TEST(LayoutSource, WhatCannotBeSaidIsCommentedAndCounted) {
   layout.glyphNames[e] = "e\"alt";
   LeftOut leftOut;
   std::string source = sourceOf(layout, &leftOut);
-  EXPECT_NE(source.find("  // Left out: the mark filtering set of the lookup\n"
+  EXPECT_NE(source.find("  // Left out: the mark filtering set 3, which holds no glyph the font classes as a mark\n"
                         "// Left out: lookup liga1, which has no rule the language can say\n"),
             std::string::npos)
       << source;
   EXPECT_NE(source.find("  // Left out: 1 rules with glyphs without a name the language can write\n"),
             std::string::npos)
       << source;
-  EXPECT_EQ((LeftOut{{"mark filtering sets", 1},
+  EXPECT_EQ((LeftOut{{"mark filtering sets without marks", 1},
                      {"rules with glyphs without a usable name", 1},
                      {"lookups without rules", 1},
                      {"lookups no feature reaches", 1},
