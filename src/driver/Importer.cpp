@@ -71,6 +71,7 @@ int runImport(const std::string &fontName, const std::optional<std::string> &sou
     for (std::uint16_t glyph = 0; glyph < glyphCount; ++glyph) names.push_back(post->nameView(glyph));
     {
       OpenType::FontContextGuard context(font);
+      // Keeps the names made up, which names views, until they are copied.
       auto madeUp = OpenType::nameUnnamedGlyphs(font, *post, names);
       layout.glyphNames.assign(names.begin(), names.end());
       if (auto table = font.getTable("GSUB", false)) layout.gsub = readLayoutTable(table->data(), LayoutTable::GSUB);
