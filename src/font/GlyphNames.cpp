@@ -14,9 +14,9 @@ namespace {
 
 constexpr std::uint32_t postVersion3 = 0x00030000;
 
-// A cmap whose Unicode subtables map more characters than this, counted
-// subtable by subtable, is refused rather than read: four subtables that each
-// map every Unicode character stay below it.
+// A cmap whose Unicode subtables together map more characters than this is
+// refused rather than read: four subtables that each map every Unicode
+// character stay within it.
 constexpr std::uint64_t mappingBudget = 4 * 0x110000;
 
 // A glyph id that names no glyph, for a mapping that replaces another.
@@ -37,7 +37,8 @@ class LowestCharacters {
  public:
   explicit LowestCharacters(std::size_t glyphCount) : lowest_(glyphCount) {}
 
-  // Makes room for count more mappings, or refuses the table.
+  // Counts the mappings a subtable is about to give; past the budget the
+  // table is refused.
   void expect(std::uint64_t count) {
     mapped_ += count;
     if (mapped_ > mappingBudget)
