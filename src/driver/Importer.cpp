@@ -3,10 +3,13 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "driver/CompilerFont.h"
 #include "font/Glyph.h"
+#include "font/GlyphNames.h"
 #include "import/LayoutSource.h"
 #include "sfnt/AtomicFile.h"
 #include "sfnt/Exception.h"
@@ -60,12 +63,17 @@ int runImport(const std::string &fontName, const std::optional<std::string> &sou
     layout.inputName = fontName;
     layout.outputName = outputNameFor(fontName);
     std::uint16_t glyphCount = font.glyphCount();
+    // The names the compiler finds the glyphs by, read without decoding the
+    // glyphs.
     auto post = font.postTable(true);
-    layout.glyphNames.reserve(glyphCount);
-    for (std::uint16_t glyph = 0; glyph < glyphCount; ++glyph)
-      layout.glyphNames.emplace_back(post->nameView(glyph));
+    std::vector<std::string_view> names;
+    names.reserve(glyphCount);
+    for (std::uint16_t glyph = 0; glyph < glyphCount; ++glyph) names.push_back(post->nameView(glyph));
     {
       OpenType::FontContextGuard context(font);
+      // Keeps the names made up, which names views, until they are copied.
+      auto madeUp = OpenType::nameUnnamedGlyphs(font, *post, names);
+      layout.glyphNames.assign(names.begin(), names.end());
       if (auto table = font.getTable("GSUB", false)) layout.gsub = readLayoutTable(table->data(), LayoutTable::GSUB);
       if (auto table = font.getTable("GPOS", false)) layout.gpos = readLayoutTable(table->data(), LayoutTable::GPOS);
       if (auto table = font.getTable("GDEF", false)) layout.gdef = readGdefTable(table->data());

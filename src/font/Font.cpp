@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "font/Glyph.h"
+#include "font/GlyphNames.h"
 #include "sfnt/Block.h"
 #include "sfnt/Exception.h"
 
@@ -180,6 +181,7 @@ void Font::extractGlyphs() {
     if (gap < report.gaps.size() && report.gaps[gap].first == id)
       warning(util::makeCounted<Exception>(std::move(report.gaps[gap++].second)));
   }
+  madeUpNames_ = nameUnnamedGlyphs(*this, *post, names_);
   glyphs_.assign(count, util::CountedPointer<Glyph>());
   glyphsExtracted_ = true;
 
@@ -252,6 +254,8 @@ void Font::prepareGlyphTables(const util::String &fileName) {
   hmtx_ = util::makeCounted<HmtxTable>(this, hhea, glyphs);
   replaceTable(hmtx_, false);
 
+  // post is written with the names it was read with: none where it had none.
+  for (const auto &[id, name] : madeUpNames_) statistics[id].glyphName = {};
   util::CountedPointer<PostTable> post = postTable(true);
   post->clearNames();
   post->setNames(glyphs);

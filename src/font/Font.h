@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "font/GlyphRecords.h"
@@ -21,9 +22,10 @@ namespace OpenType {
 // The font the compiler reads and writes: the sfnt container with its tables
 // decoded on demand and a glyph model. The glyph data is taken over on the
 // first access to a glyph by id or name: every record is checked then, names
-// and metrics are taken from post and hmtx, and from then on the glyph list
-// is the only source of outlines, metrics and names;
-// glyf, loca and hmtx are rebuilt from it when the font is written. A glyph
+// and metrics are taken from post and hmtx (names made up where post has
+// none, see GlyphNames.h), and from then on the glyph list is the only source
+// of outlines, metrics and names; glyf, loca and hmtx are rebuilt from it when
+// the font is written, and post keeps the names it was read with. A glyph
 // object is built from its record when the glyph is first asked for. Tables
 // never decoded are written as they were read.
 class Font : public FontFile {
@@ -76,8 +78,10 @@ class Font : public FontFile {
   std::vector<util::CountedPointer<Glyph>> glyphs_;
   // The records of the glyphs read, and their names and metrics.
   GlyphRecords records_;
-  // Views of the names the post table keeps.
+  // Views of the names the post table keeps, or of the names made up for the
+  // glyphs it leaves unnamed (GlyphNames.h), which madeUpNames_ keeps.
   std::vector<std::string_view> names_;
+  std::vector<std::pair<GlyphId, util::String>> madeUpNames_;
   std::vector<HorizontalMetrics> metrics_;
   bool namesIndexed_ = false;
   // First (lowest) id per name; later glyphs with a taken name are not entered.

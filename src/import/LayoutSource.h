@@ -13,7 +13,7 @@
 // A font's layout as read, with what the source needs to name its glyphs
 // and fonts.
 struct ImportedLayout {
-  std::vector<std::string> glyphNames;  // by glyph id, as the font's post table gives them
+  std::vector<std::string> glyphNames;  // by glyph id, as the compiler finds them
   std::optional<DecodedLayoutTable> gsub;
   std::optional<DecodedLayoutTable> gpos;
   std::optional<DecodedGdef> gdef;
