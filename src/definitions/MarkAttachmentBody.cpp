@@ -81,7 +81,8 @@ class AttachmentBody {
     return std::uint32_t(lines_.size() - 1);
   }
   util::String name(GlyphId glyph) { return font_.glyph(glyph)->name(); }
-  void readAnchors(const char *oneAnchorLine);
+  // Returns the position of the first "<>" of a line that may have one.
+  std::optional<PreprocessorPosition> readAnchors(const char *oneAnchorLine);
   bool checkBase(GlyphId base, std::vector<Pairing> &pairings);
   void computeClasses();
 
@@ -129,7 +130,7 @@ bool AttachmentBody::readLines(util::String word, GroupTable &groups, Lookup &lo
       appendGlyphList(preprocessor_, font_, groups, glyphs);
       appendGlyphList(preprocessor_, font_, groups, lineMarks_);
       // A base offers a mark one anchor, a ligature one per component.
-      readAnchors(markToMark ? "\"base mark\"" : nullptr);
+      std::optional<PreprocessorPosition> none = readAnchors(markToMark ? "\"base mark\"" : nullptr);
       std::uint32_t line = endLine(anchorsBegin, marksBegin);
       std::size_t anchorCount = anchors_.size() - anchorsBegin;
       LookupType type = LookupType::MarkBasePos;
@@ -137,6 +138,12 @@ bool AttachmentBody::readLines(util::String word, GroupTable &groups, Lookup &lo
         type = LookupType::MarkMarkPos;
       else if (toLigature || anchorCount > 1)
         type = LookupType::MarkLigPos;
+      if (none && type == LookupType::MarkBasePos) {
+        // Reported, it stands for <0, 0>.
+        preprocessor_.report(*none) << "An anchor \"<>\" stands for a ligature component without an anchor only."
+                                    << std::endl;
+        anchors_.back().none = false;
+      }
       requireLookupType(preprocessor_.diagnostics(), linePosition, lookup, type);
       if (lineMarks_.size() > marksBegin && !glyphs.empty()) hasPairings_ = true;
       for (GlyphId base : glyphs) {
@@ -157,12 +164,19 @@ bool AttachmentBody::readLines(util::String word, GroupTable &groups, Lookup &lo
 // The anchors of a line, one at least. A line that gives one anchor only
 // is named for the message: the first anchor past it is reported, and all
 // past it are dropped. Without a name every anchor is kept.
-void AttachmentBody::readAnchors(const char *oneAnchorLine) {
-  anchors_.push_back(anchorTables_.parse());
+std::optional<PreprocessorPosition> AttachmentBody::readAnchors(const char *oneAnchorLine) {
+  // Only the anchors of a ligature line may be "<>": a line of one anchor
+  // tells it by its kind.
+  bool noneAllowed = !oneAnchorLine;
+  std::optional<PreprocessorPosition> none;
+  PreprocessorPosition first = preprocessor_.position();
+  anchors_.push_back(anchorTables_.parse(noneAllowed));
+  if (anchors_.back().none) none = first;
   bool reported = false;
   while (preprocessor_.peek(0) == "<") {
     PreprocessorPosition position = preprocessor_.position();
-    Anchor anchor = anchorTables_.parse();
+    Anchor anchor = anchorTables_.parse(noneAllowed);
+    if (anchor.none && !none) none = position;
     if (!oneAnchorLine) {
       anchors_.push_back(anchor);
     } else if (!reported) {
@@ -170,6 +184,7 @@ void AttachmentBody::readAnchors(const char *oneAnchorLine) {
       reported = true;
     }
   }
+  return none;
 }
 
 bool AttachmentBody::check() {
@@ -272,7 +287,7 @@ void AttachmentBody::computeClasses() {
     for (std::uint32_t line = 0; line < lines_.size(); ++line) {
       key.clear();
       for (const Anchor &anchor : anchorsOf(line))
-        key += {char(anchor.contourPoint), char(anchor.x >> 8), char(anchor.x), char(anchor.y >> 8), char(anchor.y),
+        key += {char(anchor.none), char(anchor.contourPoint), char(anchor.x >> 8), char(anchor.x), char(anchor.y >> 8), char(anchor.y),
                 char(bool(anchor.point)), char(anchor.point.value_or(0) >> 8), char(anchor.point.value_or(0))};
       anchorNumbers[line] = numbers.emplace(key, std::uint32_t(numbers.size())).first->second;
     }

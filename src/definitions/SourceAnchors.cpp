@@ -7,10 +7,19 @@
 #include "opentype/Anchor.h"
 #include "source/ParserPrimitives.h"
 
-SourceAnchor SourceAnchors::parse() {
+SourceAnchor SourceAnchors::parse(bool noneAllowed) {
   SourceAnchor anchor;
   PreprocessorPosition position = preprocessor_.position();
   if (!expectSymbol(preprocessor_, "<")) return anchor;
+  if (preprocessor_.peek(0) == ">") {
+    preprocessor_.skip(1);
+    // Reported, it stands for <0, 0>.
+    if (!noneAllowed)
+      preprocessor_.report(position) << "An anchor \"<>\" stands for a ligature component without an anchor only."
+                                     << std::endl;
+    anchor.none = noneAllowed;
+    return anchor;
+  }
   if (preprocessor_.peek(0) == ":") {
     preprocessor_.skip(1);
     anchor.contourPoint = true;
@@ -29,6 +38,7 @@ SourceAnchor SourceAnchors::parse() {
 }
 
 util::CountedPointer<TableBlock> SourceAnchors::write(const SourceAnchor &anchor, std::uint16_t glyph) {
+  if (anchor.none) return {};
   // A glyph without outline has no contour point to tie the anchor to.
   if (!anchor.contourPoint || font_.glyph(glyph)->isEmpty()) return writeAnchorFormat1(anchor.x, anchor.y);
   if (anchor.point) {

@@ -17,6 +17,7 @@ class Font;
 // was written, for the reports about its point, by its place in the
 // positions of its SourceAnchors.
 struct SourceAnchor {
+  bool none = false;  // "<>": a ligature component without an anchor
   bool contourPoint = false;
   std::int16_t x = 0;
   std::int16_t y = 0;
@@ -24,7 +25,8 @@ struct SourceAnchor {
   std::uint32_t position = 0;
 
   bool operator==(const SourceAnchor &other) const {
-    return contourPoint == other.contourPoint && x == other.x && y == other.y && point == other.point;
+    return none == other.none && contourPoint == other.contourPoint && x == other.x && y == other.y &&
+           point == other.point;
   }
 };
 
@@ -36,10 +38,12 @@ class SourceAnchors {
       : preprocessor_(preprocessor), font_(font), compilation_(compilation) {}
 
   // "<x, y>", or "<: x, y>" for a point tied to a contour point, or
-  // "<: x, y, n>" for one tied to the glyph's point number n.
-  SourceAnchor parse();
+  // "<: x, y, n>" for one tied to the glyph's point number n, or "<>" for
+  // none, which only a ligature component may have: a caller that takes no
+  // such anchor passes no `noneFor`, and "<>" is reported as that.
+  SourceAnchor parse(bool noneAllowed = false);
 
-  // The glyph's Anchor table: AnchorFormat1, or AnchorFormat2 for a
+  // The glyph's Anchor table (an empty reference for "<>"): AnchorFormat1, or AnchorFormat2 for a
   // contour-point anchor of a glyph with an outline. A numbered point past
   // the glyph's points is reported; a point found by its place is settled
   // once all lookups are compiled, and until then the AnchorPoint holds the

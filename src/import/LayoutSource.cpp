@@ -901,11 +901,10 @@ void SourceWriter::writeMarkAttachment(std::ostream &out, const std::string &hea
   }
 }
 
-// Marks on ligatures: a ligature takes the marks of a class when every
-// component has an anchor for it; one with anchors for some components only
-// cannot be said.
+// Marks on ligatures: a ligature takes the marks of a class when a component
+// has an anchor for it; the components without one get "<>".
 void SourceWriter::writeMarkLigatures(std::ostream &out, const std::string &header, const DecodedMarkLigPos &marks) {
-  std::uint64_t devices = 0, partial = 0, unsayable = 0;
+  std::uint64_t devices = 0, unsayable = 0;
   std::vector<DecodedMark> usableMarks = marksToWrite(marks.marks, marks.classCount, devices, unsayable);
   std::vector<std::uint8_t> classHasMarks(marks.classCount, 0);
   for (const DecodedMark &mark : usableMarks) classHasMarks[mark.markClass] = 1;
@@ -929,11 +928,10 @@ void SourceWriter::writeMarkLigatures(std::ostream &out, const std::string &head
           ++present;
           if (component[c]->hasDevice) ++devices;
         }
-      if (present == ligature.components.size()) {
+      // A component without an anchor takes no mark of the class: "<>".
+      if (present != 0) {
         classes[c] = 1;
         any = true;
-      } else if (present != 0) {
-        ++partial;
       }
     }
     if (!any) continue;
@@ -943,10 +941,6 @@ void SourceWriter::writeMarkLigatures(std::ostream &out, const std::string &head
   if (unsayable) {
     out << "// Left out: " << unsayable << " marks or ligatures without a name the language can write\n";
     leftOut_["rules with glyphs without a usable name"] += unsayable;
-  }
-  if (partial) {
-    out << "// Left out: " << partial << " anchors of ligatures that have anchors for some components only\n";
-    leftOut_["ligature anchors missing for some components"] += partial;
   }
   if (devices) {
     out << "// Left out: " << devices << " anchors' device tables\n";
@@ -962,7 +956,7 @@ void SourceWriter::writeMarkLigatures(std::ostream &out, const std::string &head
       for (const DecodedLigatureAnchors *ligature : byClasses[classes]) {
         body << "  base ligature " << glyphText(ligature->glyph) << " " << marksText;
         for (const auto &component : ligature->components)
-          body << " " << anchorText(ligature->glyph, *component[c]);
+          body << " " << (c < component.size() && component[c] ? anchorText(ligature->glyph, *component[c]) : "<>");
         body << " ;\n";
       }
     }

@@ -44,13 +44,14 @@ std::size_t ligatureAttachSize(const LigatureAttachment &ligature, DistinctAncho
   // The Coverage entry, the LigatureAttach offset and its ComponentCount.
   std::size_t size = coverageEntrySize + 2 + 2;
   for (const auto &anchors : ligature.components)
-    for (const util::CountedPointer<TableBlock> &anchor : anchors) size += 2 + distinct.add(*anchor);  // LigatureAnchor
+    for (const util::CountedPointer<TableBlock> &anchor : anchors)
+      size += 2 + (anchor ? distinct.add(*anchor) : 0);  // LigatureAnchor, NULL for a component without one
   return size;
 }
 
 std::size_t classAnchorsSize(const LigatureAttachment &ligature, std::uint16_t markClass) {
   std::size_t size = 0;
-  for (const auto &anchors : ligature.components) size += 2 + anchors[markClass]->size();
+  for (const auto &anchors : ligature.components) size += 2 + (anchors[markClass] ? anchors[markClass]->size() : 0);
   return size;
 }
 

@@ -59,6 +59,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "0001 (0001 0001 000A) (0001 0001 0005) 0001 (0001 0000 (0001 0000 0000)) "
                        "(0001 (0002 (0001 0064 0000) (0001 012C 0000)))",
                        ""},
+        // "<>" is a NULL LigatureAnchor: the component takes no mark of
+        // the class, and marks differ by it as by any anchor.
+        AttachmentCase{"LigatureComponentsWithoutAnAnchor",
+                       "mark [g10 g11] <0, 0> ; base g5 g10 <> <300, 0> ; base g5 g11 <100, 0> <> ;", 5,
+                       "0001 (0001 0002 000A 000B) (0001 0001 0005) 0002 "
+                       "(0002 0000 (0001 0000 0000) 0001 (0001 0000 0000)) "
+                       "(0001 (0002 0000 (0001 0064 0000) (0001 012C 0000) 0000))",
+                       ""},
         AttachmentCase{"BaseLigatureAttachesToALigatureOfOneComponent",
                        "mark g10 <0, 0> ; base ligature g5 g10 <100, 0> ;", 5,
                        "0001 (0001 0001 000A) (0001 0001 0005) 0001 (0001 0000 (0001 0000 0000)) "
@@ -104,6 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
                        "(0001 (0001 0000 02BC))",
                        "file.ot(l.2 c.4): error: Too many anchors: a \"base mark\" line has one.\n"},
         // Only the anchors kept count: g11 gets as many as g10.
+        // Only a ligature component may go without an anchor; reported,
+        // "<>" stands for <0, 0>.
+        AttachmentCase{"EmptyAnchorsOutsideLigatures", "mark g10 <> ; base g1 g10 <> ;", 4,
+                       "0001 (0001 0001 000A) (0001 0001 0001) 0001 (0001 0000 (0001 0000 0000)) "
+                       "(0001 (0001 0000 0000))",
+                       "file.ot(l.1 c.21): error: An anchor \"<>\" stands for a ligature component without an anchor "
+                       "only.\n"
+                       "file.ot(l.1 c.38): error: An anchor \"<>\" stands for a ligature component without an anchor "
+                       "only.\n"},
         AttachmentCase{"MarkToMarkLinesOfOneBase",
                        "mark [g10 g11] <0, 0> ; base mark g12 g10 <0, 700> <: 1, 1> ; base mark g12 g11 <0, 700> ;",
                        6,

@@ -110,6 +110,17 @@ const std::string contextualMarkAttachment =
     "feature mark mark { lookup afterT ; }\n"
     "script latn { feature mark ; }\n";
 
+// The circumflex finds no anchor on fl's first component ("<>") and stays
+// where it is drawn; on the second it attaches at 960 - (-500) - 1290 = 170.
+const std::string ligatureComponentWithoutAnchor =
+    "group @marks [uni0302] mark ;\n"
+    "group @ligatures [fl] ligature ;\n"
+    "lookup ligatures { ignore mark ; sub f l -> fl ; }\n"
+    "lookup onLigatures { mark uni0302 <-500, 1100> ; base fl uni0302 <> <960, 1600> ; }\n"
+    "feature liga liga { lookup ligatures ; }\n"
+    "feature mark mark { lookup onLigatures ; }\n"
+    "script latn { feature liga ; feature mark ; }\n";
+
 // Each glyph after a c is placed with its entry on the c's exit, at the c's
 // advance (1126) and 300 units up; with RightToLeft the glyphs before move
 // instead. n advances 1298, and its anchors are tied to contour points.
@@ -164,6 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "[fi=0+1290|uni030A=0@-490,400+0|uni030A=0@110,400+0]"},
         PositionCase{"AMarkOnAMark", markAttachment, "\xC3\xA1\xCC\x80", "",
                      "[a=0+1255|acutecomb=0@-135,20+0|gravecomb=0@-135,420+0]"},
+        PositionCase{"ALigatureComponentWithoutAnAnchorTakesNoMark", ligatureComponentWithoutAnchor,
+                     "f\xCC\x82l", "", "[fl=0+1290|uni0302=0+0]"},
+        PositionCase{"TheOtherComponentTakesIt", ligatureComponentWithoutAnchor, "fl\xCC\x82", "",
+                     "[fl=0+1290|uni0302=0@170,500+0]"},
         // 620 - (-500) - 1212 = -92 across.
         PositionCase{"AContextRuleAttachesAMarkInItsContext", contextualMarkAttachment, "Tx\xCC\x81", "",
                      "[T=0+1251|x=1+1212|acutecomb=1@-92,20+0]"},

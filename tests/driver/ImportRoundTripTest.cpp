@@ -276,6 +276,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  "lookup aboveClass { ignore mark except @above ; sub f l -> fl ; }\n"
                                  "feature liga liga { lookup belowOnly ; lookup aboveOnly ; lookup aboveClass ; }\n"
                                  "script latn { feature liga ; }\n"},
+                    CompiledCase{"LigatureComponentsWithoutAnAnchor",
+                                 "group @marks [uni0302 acutecomb] mark ;\n"
+                                 "group @ligatures [fl fi] ligature ;\n"
+                                 "lookup ligatures { ignore mark ; sub f l -> fl ; sub f i -> fi ; }\n"
+                                 "lookup onLigatures { mark uni0302 <-500, 1100> ; mark acutecomb <-400, 1100> ;\n"
+                                 "  base fl uni0302 <> <960, 1600> ; base fl acutecomb <300, 1600> <> ;\n"
+                                 "  base fi [uni0302 acutecomb] <> <> ; }\n"
+                                 "feature liga liga { lookup ligatures ; }\n"
+                                 "feature mark mark { lookup onLigatures ; }\n"
+                                 "script latn { feature liga ; feature mark ; }\n"},
                     CompiledCase{"MultipleSubstitutionsByOneGlyph",
                                  "lookup split { sub fi -> f i ; sub uniFB00 -> f ; }\n"
                                  "feature ccmp ccmp { lookup split ; }\n"
