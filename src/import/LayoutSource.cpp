@@ -1005,7 +1005,8 @@ void SourceWriter::writeReverse(std::ostream &body, const DecodedReverseChain &c
     return;
   }
   // One substitute for all the input glyphs is written once.
-  bool one = std::all_of(substitutes.begin(), substitutes.end(), [&](GlyphId glyph) { return glyph == substitutes[0]; });
+  bool one = std::all_of(substitutes.begin(), substitutes.end(),
+                         [&](GlyphId glyph) { return glyph == substitutes[0]; });
   body << "  reverse";
   if (!before.empty()) body << " (" << before << ")";
   body << " " << setText(input);

@@ -8,7 +8,7 @@ namespace {
 
 struct ReverseCase {
   const char *name;
-  const char *rules;  // the body of "lookup l { ... } next", on line 1 from column 12
+  const char *rules;  // the body of "lookup l { ... } next", on line 1
   const char *subtables;
   const char *diagnostics;
 };
@@ -49,26 +49,26 @@ INSTANTIATE_TEST_SUITE_P(
         // The rules of the right shape after a dropped one still compile.
         ReverseCase{"UnequalLengths", "reverse [g1 g2 g3] -> [g4 g5] ; reverse g1 -> [g4 g5] ; reverse g2 -> g8 ;",
                     "0001 (0001 0001 0002) 0000 0000 0001 0008",
-                    "file.ot(l.1 c.34): error: Number of substitutes invalid: 2, should be 3 or 1.\n"
-                    "file.ot(l.1 c.65): error: Number of substitutes invalid: 2, should be 1.\n"},
+                    "file.ot(l.1 c.35): error: Number of substitutes invalid: 2, should be 3 or 1.\n"
+                    "file.ot(l.1 c.59): error: Number of substitutes invalid: 2, should be 1.\n"},
         ReverseCase{"AGlyphRepeatedWithAnotherSubstitute", "reverse [g1 g2 g1 g1] -> [g4 g5 g6 g7] ;", "",
-                    "file.ot(l.1 c.20): error: Glyph \"g1\" is substituted by both \"g4\" and \"g6\".\n"},
+                    "file.ot(l.1 c.21): error: Glyph \"g1\" is substituted by both \"g4\" and \"g6\".\n"},
         ReverseCase{"NoArrow", "reverse g1 ; reverse g1 (g2) g3 -> g4 ; reverse g2 -> g3 ;",
                     "0001 (0001 0001 0002) 0000 0000 0001 0003",
-                    "file.ot(l.1 c.22): error: \"->\" expected instead of \";\".\n"
-                    "file.ot(l.1 c.43): error: \"->\" expected instead of \"g3\".\n"},
+                    "file.ot(l.1 c.24): error: \"->\" expected instead of \";\".\n"
+                    "file.ot(l.1 c.42): error: \"->\" expected instead of \"g3\".\n"},
         ReverseCase{"MoreThanOneInputOrSubstituteList", "reverse g1 [g2 g3] -> g4 ; reverse g1 -> g2 g3 ;", "",
-                    "file.ot(l.1 c.23): error: Too many input glyph lists: a \"reverse\" rule has one.\n"
-                    "file.ot(l.1 c.56): error: Too many substitute glyph lists: a \"reverse\" rule has one.\n"},
+                    "file.ot(l.1 c.24): error: Too many input glyph lists: a \"reverse\" rule has one.\n"
+                    "file.ot(l.1 c.57): error: Too many substitute glyph lists: a \"reverse\" rule has one.\n"},
         ReverseCase{"NoInputOrNoSubstitutes", "reverse (g1) -> g2 ; reverse g1 -> ;", "",
-                    "file.ot(l.1 c.25): error: Glyph names expected before \"->\".\n"
-                    "file.ot(l.1 c.46): error: Glyph names expected after \"->\".\n"},
+                    "file.ot(l.1 c.26): error: Glyph names expected before \"->\".\n"
+                    "file.ot(l.1 c.48): error: Glyph names expected after \"->\".\n"},
         // Only the unknown glyph is reported, not the counts it leaves unequal.
         ReverseCase{"AnUnknownGlyphDropsTheRule", "reverse [g1 nope] -> [g2 g3] ;", "",
-                    "file.ot(l.1 c.24): error: Glyph \"nope\" not found.\n"},
+                    "file.ot(l.1 c.25): error: Glyph \"nope\" not found.\n"},
         ReverseCase{"ARuleOfAnotherWordAbandonsTheBody", "reverse g1 -> g2 ; sub g3 -> g4 ; reverse g5 -> g6 ;",
                     "0001 (0001 0001 0001) 0000 0000 0001 0002",
-                    "file.ot(l.1 c.31): error: \"reverse\" expected instead of \"sub\".\n"}),
+                    "file.ot(l.1 c.32): error: \"reverse\" expected instead of \"sub\".\n"}),
     [](const testing::TestParamInfo<ReverseCase> &info) { return info.param.name; });
 
 }  // namespace

@@ -274,7 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Two definitions of one lookup, the second of two rules
                     // whose input glyphs overlap: three subtables.
                     CompiledCase{"ReverseChainingRules",
-                                 "group @superiors [uni2070 onesuperior twosuperior threesuperior uni2074 - uni2079] ;\n"
+                                 "group @superiors [uni2070 onesuperior twosuperior threesuperior "
+                                 "uni2074 - uni2079] ;\n"
                                  "lookup raise { ignore mark ;\n"
                                  "  reverse [zero - nine] (@superiors) -> [uni2070 onesuperior twosuperior "
                                  "threesuperior uni2074 - uni2079] ; }\n"
