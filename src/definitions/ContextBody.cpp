@@ -14,24 +14,22 @@ namespace {
 
 using GlyphLists = std::vector<std::vector<std::uint16_t>>;
 
-// Glyph lists up to the closing parenthesis, which is skipped; at least one.
-void parseParenthesisedLists(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups,
-                             GlyphLists &lists) {
-  do {
-    appendGlyphList(preprocessor, font, groups, lists.emplace_back());
-  } while (preprocessor.peek(0) != ")");
-  preprocessor.skip(1);
-}
+}  // namespace
 
-// A Coverage lists each glyph once, in ascending order.
-void sortAndRemoveRepeats(GlyphLists &lists) {
+void sortAndRemoveRepeats(std::vector<std::vector<std::uint16_t>> &lists) {
   for (auto &glyphs : lists) {
     std::sort(glyphs.begin(), glyphs.end());
     glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
   }
 }
 
-}  // namespace
+void parseParenthesisedLists(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups,
+                             std::vector<std::vector<std::uint16_t>> &lists) {
+  do {
+    appendGlyphList(preprocessor, font, groups, lists.emplace_back());
+  } while (preprocessor.peek(0) != ")");
+  preprocessor.skip(1);
+}
 
 void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups, Lookup &lookup,
                       LookupCompilation &compilation) {

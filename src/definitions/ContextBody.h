@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "definitions/Lookup.h"
 #include "definitions/LookupCompilation.h"
 
@@ -15,3 +18,11 @@
 // its table is assembled.
 void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups, Lookup &lookup,
                       LookupCompilation &compilation);
+
+// The glyph lists of a backtrack or lookahead, the "(" already consumed, up to
+// the closing ")", which is consumed; at least one.
+void parseParenthesisedLists(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups,
+                             std::vector<std::vector<std::uint16_t>> &lists);
+
+// Each list as a Coverage lists its glyphs: once, in ascending order.
+void sortAndRemoveRepeats(std::vector<std::vector<std::uint16_t>> &lists);

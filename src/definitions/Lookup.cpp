@@ -7,6 +7,7 @@
 #include "definitions/LookupCompilation.h"
 #include "definitions/MarkAttachmentBody.h"
 #include "definitions/PositioningBody.h"
+#include "definitions/ReverseBody.h"
 #include "definitions/SubstitutionBody.h"
 #include "glyphsets/GroupTable.h"
 #include "source/ParserPrimitives.h"
@@ -104,6 +105,8 @@ util::CountedPointer<Lookup> parseLookup(Preprocessor &preprocessor, OpenType::F
     parseMarkAttachmentBody(preprocessor, font, groups, *lookup, compilation, word);
   } else if (word == "entry" || word == "exit") {
     parseCursiveBody(preprocessor, font, groups, *lookup, compilation, word);
+  } else if (word == "reverse") {
+    parseReverseBody(preprocessor, font, groups, *lookup);
   } else {
     preprocessor.report(lookup->position) << "\"sub\" or \"pos\" expected instead of \"" << word << "\"."
                                           << std::endl;

@@ -77,7 +77,8 @@ class UnknownLookupException {};
 // "lookup name { ignore ... ; <body> }", the keyword still unread. The body
 // is one of substitution rules ("sub"), positioning rules ("pos"), mark
 // attachment lines ("mark", "base"), cursive attachment lines ("entry",
-// "exit") or a context rule ("context").
+// "exit"), reverse chaining substitution rules ("reverse") or a context rule
+// ("context").
 // Context rules register their subtables with the compilation, which
 // completes them once all lookups are known.
 util::CountedPointer<Lookup> parseLookup(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups,

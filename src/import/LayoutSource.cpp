@@ -170,6 +170,7 @@ class SourceWriter {
                            bool markToMark);
   void writeMarkLigatures(std::ostream &out, const std::string &header, const DecodedMarkLigPos &marks);
   void writeCursive(std::ostream &body, const std::vector<DecodedCursiveGlyph> &glyphs, std::uint64_t &unsayable);
+  void writeReverse(std::ostream &body, const DecodedReverseChain &chain, std::uint64_t &unsayable);
   std::vector<DecodedMark> marksToWrite(const std::vector<DecodedMark> &marks, std::uint16_t classCount,
                                        std::uint64_t &devices, std::uint64_t &unsayable) const;
   std::vector<std::string> marksByClass(const std::vector<DecodedMark> &marks, std::uint16_t classCount) const;
@@ -552,9 +553,8 @@ void SourceWriter::writeSubtable(std::ostream &out, const std::string &header, L
     return;
   } else if (const auto *cursive = std::get_if<std::vector<DecodedCursiveGlyph>>(&subtable)) {
     writeCursive(body, *cursive, unsayable);
-  } else if (std::get_if<DecodedReverseChain>(&subtable)) {
-    leaveOut(body, "reverse chaining substitution subtables",
-             "a reverse chaining substitution subtable, which the language cannot say yet");
+  } else if (const auto *reverse = std::get_if<DecodedReverseChain>(&subtable)) {
+    writeReverse(body, *reverse, unsayable);
   }
   emit();
 }
@@ -997,6 +997,50 @@ void SourceWriter::writeCursive(std::ostream &body, const std::vector<DecodedCur
       body << "  " << words[role] << " " << setText(sortedSet(byAnchor[role][anchor])) << " " << anchor << " ;\n";
   if (devices) leaveOut(body, "device tables", std::to_string(devices) + " anchors' device tables", devices);
   reportAnchorPoints(body);
+}
+
+// A reverse chaining subtable as one rule, its backtrack in text order. A
+// subtable that covers a glyph does not decide it: where its context does not
+// match, the next subtable is tried, so no glyph is claimed. Input glyphs
+// without a usable name are left out of the rule, which is left out when its
+// context has such glyphs.
+void SourceWriter::writeReverse(std::ostream &body, const DecodedReverseChain &chain, std::uint64_t &unsayable) {
+  GlyphSet input, substitutes;
+  std::unordered_set<GlyphId> seen;
+  for (const GlyphSubstitute &pair : chain.substitutions) {
+    if (!seen.insert(pair.glyph).second) continue;
+    if (!sayable(pair.glyph) || !sayable(pair.substitute)) {
+      ++unsayable;
+      continue;
+    }
+    input.push_back(pair.glyph);
+    substitutes.push_back(pair.substitute);
+  }
+  if (input.empty()) return;
+  bool contextSayable = true;
+  auto lists = [&](const std::vector<std::vector<GlyphId>> &coverages) {
+    std::string text;
+    for (const auto &coverage : coverages) {
+      GlyphSet glyphs = sortedSet(coverage);
+      if (glyphs.empty() || !sayable(glyphs)) contextSayable = false;
+      else text += (text.empty() ? "" : " ") + setText(glyphs);
+    }
+    return text;
+  };
+  std::vector<std::vector<GlyphId>> backtrack(chain.backtrackCoverages.rbegin(), chain.backtrackCoverages.rend());
+  std::string before = lists(backtrack), after = lists(chain.lookaheadCoverages);
+  if (!contextSayable) {
+    unsayable += input.size();
+    return;
+  }
+  // One substitute for all the input glyphs is written once.
+  bool one = std::all_of(substitutes.begin(), substitutes.end(),
+                         [&](GlyphId glyph) { return glyph == substitutes[0]; });
+  body << "  reverse";
+  if (!before.empty()) body << " (" << before << ")";
+  body << " " << setText(input);
+  if (!after.empty()) body << " (" << after << ")";
+  body << " -> " << (one ? glyphText(substitutes[0]) : listText(substitutes)) << " ;\n";
 }
 
 // Features and scripts. Each FeatureRecord a language system names becomes a

@@ -76,6 +76,20 @@ const std::string exceptions =
     "feature calt calt { lookup dotless ; }\n"
     "script latn { feature calt ; }\n";
 
+// Each digit before a superior digit becomes superior. Applied from the end
+// of the text, the reverse rule sees the digits it has raised already; the
+// context rule, applied from the start, raises the last digit only.
+const std::string superiors =
+    "group @superiors [uni2070 onesuperior twosuperior threesuperior uni2074 - uni2079] ;\n"
+    "lookup raise {\n"
+    "  reverse [zero - nine] (@superiors) -> [uni2070 onesuperior twosuperior threesuperior uni2074 - uni2079] ;\n"
+    "}\n"
+    "lookup forwards { context [zero - nine] (@superiors) ; sub 0 superior ; }\n"
+    "lookup superior { sub [zero - nine] -> [uni2070 onesuperior twosuperior threesuperior uni2074 - uni2079] ; }\n"
+    "feature ss01 ss01 { lookup raise ; }\n"
+    "feature ss02 ss02 { lookup forwards ; }\n"
+    "script latn { feature ss01 ; feature ss02 ; }\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DejaVuShaping,
     testing::Values(
@@ -113,7 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "script latn { feature ccmp ; }\n",
                   "\xEF\xAC\x81\xEF\xAC\x80", "", "[f=0|i=0|f=1]"},
         ShapeCase{"ContextRulesApplyTheFirstThatMatches", exceptions, "il ij fil fij", "",
-                  "[dotlessi=0|l=1|space=2|dotlessi=3|j=4|space=5|f=6|i=7|l=8|space=9|f=10|i=11|j=12]"}),
+                  "[dotlessi=0|l=1|space=2|dotlessi=3|j=4|space=5|f=6|i=7|l=8|space=9|f=10|i=11|j=12]"},
+        ShapeCase{"ReverseChainingFromTheEndOfTheText", superiors, "x 2024\xE2\x81\xB5", "--features=ss01",
+                  "[x=0|space=1|twosuperior=2|uni2070=3|twosuperior=4|uni2074=5|uni2075=6]"},
+        ShapeCase{"ContextFromTheStartOfTheText", superiors, "x 2024\xE2\x81\xB5", "--features=ss02",
+                  "[x=0|space=1|two=2|zero=3|two=4|uni2074=5|uni2075=6]"}),
     [](const testing::TestParamInfo<ShapeCase> &info) { return info.param.name; });
 
 TEST(DejaVuCompile, FontToolsDecodesTheLookupsFeaturesScriptsAndClasses) {

@@ -289,7 +289,20 @@ INSTANTIATE_TEST_SUITE_P(
                     CompiledCase{"MultipleSubstitutionsByOneGlyph",
                                  "lookup split { sub fi -> f i ; sub uniFB00 -> f ; }\n"
                                  "feature ccmp ccmp { lookup split ; }\n"
-                                 "script latn { feature ccmp ; }\n"}),
+                                 "script latn { feature ccmp ; }\n"},
+                    // Two definitions of one lookup, the second of two rules
+                    // whose input glyphs overlap: three subtables.
+                    CompiledCase{"ReverseChainingRules",
+                                 "group @superiors [uni2070 onesuperior twosuperior threesuperior "
+                                 "uni2074 - uni2079] ;\n"
+                                 "lookup raise { ignore mark ;\n"
+                                 "  reverse [zero - nine] (@superiors) -> [uni2070 onesuperior twosuperior "
+                                 "threesuperior uni2074 - uni2079] ; }\n"
+                                 "lookup raise { ignore mark ;\n"
+                                 "  reverse (x [a b]) [o e] ([zero - nine] @superiors) -> [oslash ae] ;\n"
+                                 "  reverse [c o] (c) -> ccedilla ; }\n"
+                                 "feature calt calt { lookup raise ; }\n"
+                                 "script latn { feature calt ; }\n"}),
     [](const testing::TestParamInfo<CompiledCase> &info) { return info.param.name; });
 
 // Glyph names the lexer would split, and a keyword, written between double

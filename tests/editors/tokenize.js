@@ -77,6 +77,9 @@ const cases = [
   ['cursive attachment lines, and glyphs named after a word of them', 'entry [beh.medi] <: 0, 150> ;\nexit beh.medi <600, 150, 3> ;\nsub exit.alt entry.x -> x ;', [
     ['entry', 1, keyword], ['beh.medi', 1, glyph], [':', 1, 'keyword.operator.contour-point.ligrex'],
     ['exit', 1, keyword], ['3', 1, number], ['exit.alt', 1, glyph], ['entry.x', 1, glyph]]],
+  ['reverse chaining rule, and a glyph named after its word', 'reverse (beh.init) [seen.medi] (reh.fina) -> seen.medi.alt ;\nsub reverse.alt -> x ;', [
+    ['reverse', 1, keyword], ['(', 1, 'punctuation.section.parens.begin.ligrex'], ['beh.init', 1, glyph],
+    ['seen.medi', 1, glyph], ['reverse.alt', 1, glyph]]],
   ['context lookup', 'lookup fj {\n  context (f) i [l j] ;\n  sub 0 dotless ;\n}', [
     ['context', 1, keyword], ['(', 1, 'punctuation.section.parens.begin.ligrex'], ['f', 1, glyph],
     ['0', 1, number], ['dotless', 1, lookupName]]],

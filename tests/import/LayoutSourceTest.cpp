@@ -275,3 +275,33 @@ TEST(LayoutSource, ContourPointsByPlaceOrByNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each reverse chaining subtable is one rule of a definition of its own, the
+// stored backtrack (the glyph before the input first) written in text
+// order; a glyph covered by an earlier subtable is still written, as that
+// subtable leaves it to the next one where its context does not match.
+TEST(LayoutSource, ReverseChainingSubtablesAreRulesInTextOrder) {
+  DecodedReverseChain chain{{{T}, {A, V}}, {{e}}, {{a, f}, {o, i}}};
+  DecodedReverseChain toOne{{}, {}, {{a, e}, {o, e}, {grave, e}}};
+  DecodedReverseChain unsayableContext{{{grave}}, {}, {{i, e}}};
+  ImportedLayout layout = layoutWith(LayoutTable::GSUB, {LookupType::ReverseChainSingleSubst, 0, std::nullopt, false,
+                                                         {chain, toOne, unsayableContext}});
+  layout.glyphNames[grave] = "grave\"comb";
+  LeftOut leftOut;
+  std::string source = sourceOf(layout, &leftOut);
+  EXPECT_NE(source.find("lookup liga1 {\n"
+                        "  reverse ([A V] T) [a o] (e) -> [f i] ;\n"
+                        "}\n"
+                        "lookup liga1 {\n"
+                        "  reverse [a o] -> e ;\n"
+                        "  // Left out: 1 rules with glyphs without a name the language can write\n"
+                        "}\n"
+                        "  // Left out: 1 rules with glyphs without a name the language can write\n"),
+            std::string::npos)
+      << source;
+  EXPECT_EQ(leftOut, (LeftOut{{"rules with glyphs without a usable name", 2}}));
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include "opentype/MarkMarkPos.h"
 #include "opentype/MultipleSubst.h"
 #include "opentype/PairPos.h"
+#include "opentype/ReverseChainSingleSubst.h"
 #include "opentype/SinglePos.h"
 #include "opentype/SingleSubst.h"
 
@@ -185,6 +186,17 @@ Drawn ligatureSubst(Draw &draw) {
   return {estimate, writeLigatureSubst(ligatures)};
 }
 
+// Context Coverages of either format, which count with the header.
+Drawn reverseChain(Draw &draw) {
+  std::vector<Glyphs> backtrack(std::size_t(draw.number(0, 3))), lookahead(std::size_t(draw.number(0, 3)));
+  for (Glyphs &glyphs : backtrack) glyphs = draw.coverage(draw.number(1, 12));
+  for (Glyphs &glyphs : lookahead) glyphs = draw.coverage(draw.number(1, 12));
+  std::vector<GlyphSubstitute> substitutions;
+  for (std::uint16_t glyph : draw.coverage(draw.number(1, 40))) substitutions.push_back({glyph, draw.glyph()});
+  return {reverseChainHeaderSize(backtrack, lookahead) + substitutions.size() * reverseChainGlyphSize,
+          writeReverseChainSingleSubst(backtrack, substitutions, lookahead)};
+}
+
 // MarkBasePos and MarkMarkPos have one layout; anchors of equal bytes count
 // once among the bases'.
 template <auto writeSubtable>
@@ -250,6 +262,7 @@ TEST(EncoderSizes, NeverCountFewerBytesThanTheLayoutGivesTheSubtable) {
       {"MultipleSubstFormat1", multipleSubst},
       {"AlternateSubstFormat1", alternateSubst},
       {"LigatureSubstFormat1", ligatureSubst},
+      {"ReverseChainSingleSubstFormat1", reverseChain},
       {"MarkBasePosFormat1", markToBase<writeMarkBasePos>},
       {"MarkMarkPosFormat1", markToBase<writeMarkMarkPos>},
       {"MarkLigPosFormat1", markLigPos},

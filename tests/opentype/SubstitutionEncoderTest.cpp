@@ -6,6 +6,7 @@
 #include "opentype/AlternateSubst.h"
 #include "opentype/LigatureSubst.h"
 #include "opentype/MultipleSubst.h"
+#include "opentype/ReverseChainSingleSubst.h"
 #include "opentype/SingleSubst.h"
 #include "serializer/BlockTree.h"
 
@@ -26,6 +27,9 @@ TEST(SubstitutionEncoders, WriteEveryFieldOfTheFormatInOrder) {
   std::vector<GlyphAlternates> alternateSets = {{3, alternatesOfThree}, {8, alternatesOfEight}};
   // Glyph 1 starts two ligatures, glyph 4 one.
   std::vector<Ligature> ligatures = {{1, twoComponents, 30}, {1, oneComponent, 31}, {4, otherComponent, 32}};
+  // Backtrack in text order: [1 2] then 3, the glyph just before the input.
+  std::vector<Glyphs> backtrack = {{1, 2}, {3}}, lookahead = {{9}, {4, 6}};
+  std::vector<GlyphSubstitute> reverseSubstitutes = {{5, 21}, {6, 22}};
 
   struct Case {
     const char *format;
@@ -48,6 +52,12 @@ TEST(SubstitutionEncoders, WriteEveryFieldOfTheFormatInOrder) {
       // Ligature: LigatureGlyph, ComponentCount, Component[ComponentCount - 1]
       {"ligature", writeLigatureSubst(ligatures),
        "0001 (0001 0002 0001 0004) 0002 (0002 (001E 0003 0001 0002) (001F 0002 0002)) (0001 (0020 0002 0005))"},
+      // SubstFormat, Coverage, BacktrackGlyphCount, BacktrackCoverage[...] (the
+      // glyph before the input first), LookaheadGlyphCount,
+      // LookaheadCoverage[...], GlyphCount, Substitute[GlyphCount]
+      {"reverse chaining", writeReverseChainSingleSubst(backtrack, reverseSubstitutes, lookahead),
+       "0001 (0001 0002 0005 0006) 0002 (0001 0001 0003) (0001 0002 0001 0002) 0002 (0001 0001 0009) "
+       "(0001 0002 0004 0006) 0002 0015 0016"},
   };
   for (const Case &test : cases) EXPECT_EQ(blockTree(*test.subtable), test.expected) << test.format;
 }

@@ -11,7 +11,7 @@ set cpo&vim
 syntax iskeyword @,48-57,_,.
 syntax case match
 
-syntax keyword ligrexKeyword lookup feature script language group required ignore except outside context sub pos entry exit
+syntax keyword ligrexKeyword lookup feature script language group required ignore except outside context sub pos entry exit reverse
 syntax keyword ligrexClass base ligature mark component
 " The RightToLeft flag statement: the three words together only, as glyphs
 " may be named right or left.
