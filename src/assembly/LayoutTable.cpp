@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "assembly/ContextReferences.h"
+#include "definitions/SubstitutionBody.h"
 #include "font/Font.h"
 #include "opentype/Decoding.h"
 #include "opentype/MarkMarkPos.h"
@@ -48,7 +49,8 @@ class ContextRuleRecords {
 
 // Consecutive definitions with the same name, type and flags become one
 // lookup with all their subtables. Context rules with and without backtrack
-// and lookahead become one chaining context lookup, so that a rule that
+// and lookahead become one chaining context lookup, and single and multiple
+// substitutions one multiple substitution lookup, so that a rule that
 // matches keeps the later ones from applying, as among rules of one type.
 void mergeLookupRuns(Lookups &lookups, LookupCompilation &compilation) {
   if (lookups.empty()) return;
@@ -62,8 +64,18 @@ void mergeLookupRuns(Lookups &lookups, LookupCompilation &compilation) {
         isContext(*earlier.type) && isContext(*later.type) && *earlier.type != *later.type) {
       records.writeAsChainingRules(isChainingContext(*earlier.type) ? later : earlier);
     }
+    // Single substitutions among multiple ones are multiple substitutions by
+    // one glyph.
+    if (later.name == earlier.name && sameFlags && earlier.type && later.type) {
+      if (*earlier.type == LookupType::SingleSubst && *later.type == LookupType::MultipleSubst)
+        rewriteAsMultipleSubstitution(earlier);
+      else if (*earlier.type == LookupType::MultipleSubst && *later.type == LookupType::SingleSubst)
+        rewriteAsMultipleSubstitution(later);
+    }
     if (later.name == earlier.name && later.type == earlier.type && sameFlags) {
       earlier.subtables.insert(earlier.subtables.end(), later.subtables.begin(), later.subtables.end());
+      earlier.singleSubstitutions.insert(earlier.singleSubstitutions.end(), later.singleSubstitutions.begin(),
+                                         later.singleSubstitutions.end());
     } else {
       lookups[++kept] = lookups[i];
     }

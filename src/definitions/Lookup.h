@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "opentype/LookupType.h"
+#include "opentype/SingleSubst.h"
 #include "serializer/TableBlock.h"
 #include "source/Preprocessor.h"
 #include "util/CountedPointer.h"
@@ -41,6 +42,10 @@ class Lookup {
   std::uint16_t flags = 0;
   std::optional<std::uint16_t> markFilteringSet;  // with UseMarkFilteringSet
   std::vector<util::CountedPointer<TableBlock>> subtables;
+  // A single substitution lookup's pairs, sorted by glyph, of each of its
+  // definitions, for a multiple substitution of its name to take it in
+  // (see SubstitutionBody.h).
+  std::vector<std::vector<GlyphSubstitute>> singleSubstitutions;
 };
 
 // Puts lookup definitions into the lists of their tables, in source order.

@@ -180,6 +180,7 @@ void compileSingle(const RuleList &rules, Preprocessor &preprocessor, OpenType::
                   [](const GlyphSubstitute &pair) { return std::uint32_t(pair.glyph) << 16 | pair.substitute; });
   reportDuplicates(preprocessor, font,
                    removeRepeatedGlyphs(pairs, [](const GlyphSubstitute &pair) { return pair.glyph; }));
+  lookup.singleSubstitutions.assign(1, pairs);
 
   // By delta as a signed value, then by source glyph.
   util::radixSort(pairs, 4, [](const GlyphSubstitute &pair) {
@@ -214,6 +215,15 @@ void compileSingle(const RuleList &rules, Preprocessor &preprocessor, OpenType::
       [&](std::size_t begin, std::size_t end) {
         return writeSingleSubstFormat2(std::span(rest).subspan(begin, end - begin));
       });
+}
+
+// Multiple substitution subtables of the sequences, within the reach of
+// their offsets.
+void appendMultipleSubst(Lookup &lookup, std::span<const GlyphSequence> sequences) {
+  appendWithinOffsetReach(
+      lookup.subtables, sequences.size(), multipleSubstHeaderSize,
+      [&](std::size_t i, bool) { return sequenceSize(sequences[i]); },
+      [&](std::size_t begin, std::size_t end) { return writeMultipleSubst(sequences.subspan(begin, end - begin)); });
 }
 
 // Multiple and alternate substitution: one subtable with one Sequence or
@@ -350,4 +360,18 @@ void parseSubstitutionBody(Preprocessor &preprocessor, OpenType::Font &font, Gro
     default:
       break;
   }
+}
+
+void rewriteAsMultipleSubstitution(Lookup &lookup) {
+  // The subtables of each definition in turn, as the first subtable that
+  // covers a glyph decides.
+  lookup.subtables.clear();
+  std::vector<GlyphSequence> sequences;
+  for (const auto &pairs : lookup.singleSubstitutions) {
+    sequences.clear();
+    for (const GlyphSubstitute &pair : pairs) sequences.push_back({pair.glyph, std::span(&pair.substitute, 1)});
+    appendMultipleSubst(lookup, sequences);
+  }
+  lookup.singleSubstitutions.clear();
+  lookup.type = LookupType::MultipleSubst;
 }

@@ -6,3 +6,8 @@
 // already consumed) and compiles them into the lookup's subtables: single
 // (type 1), multiple (2), alternate (3) or ligature (4) substitution.
 void parseSubstitutionBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups, Lookup &lookup);
+
+// Makes a single substitution lookup a multiple substitution lookup of the
+// same pairs, each glyph substituted by a sequence of one, with the
+// subtables of each of its definitions in turn.
+void rewriteAsMultipleSubstitution(Lookup &lookup);

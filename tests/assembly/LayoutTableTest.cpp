@@ -199,6 +199,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "lookup type 5 flag 0000 subtables 2\n"
                      "lookup type 1 flag 0000 subtables 1\n",
                      "absent", ""},
+        // Single substitutions of the name of a multiple one join it as
+        // multiple substitutions, a subtable for each definition.
+        AssemblyCase{"SingleAndMultipleSubstitutionsOfOneNameBecomeOneLookup",
+                     "lookup s { sub a -> b ; }\n"
+                     "lookup s { sub c -> d ; }\n"
+                     "lookup s { sub b -> c A ; }\n"
+                     "lookup s { sub [A B] -> [C a] ; }\n"
+                     "lookup t { sub a -> b ; }\n"
+                     "feature ccmp ccmp { lookup s ; lookup t ; }\n"
+                     "script latn { feature ccmp ; }\n",
+                     {},
+                     "script 'latn' default[FFFF: 0]\n"
+                     "feature 'ccmp': 0 1\n"
+                     "lookup type 2 flag 0000 subtables 4\n"
+                     "lookup type 1 flag 0000 subtables 1\n",
+                     "absent", ""},
         AssemblyCase{"ANameReachesEveryLookupOfThatNameInReferenceOrder",
                      "lookup a { sub a -> b ; }\n"
                      "group @g [c] ;\n"

@@ -288,6 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "script latn { feature liga ; feature mark ; }\n"},
                     CompiledCase{"MultipleSubstitutionsByOneGlyph",
                                  "lookup split { sub fi -> f i ; sub uniFB00 -> f ; }\n"
+                                 "lookup split { sub [fl uniFB00] -> [l uniFB00] ; }\n"
                                  "feature ccmp ccmp { lookup split ; }\n"
                                  "script latn { feature ccmp ; }\n"},
                     // Two definitions of one lookup, the second of two rules
