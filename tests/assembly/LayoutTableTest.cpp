@@ -350,7 +350,7 @@ TEST(LayoutTables, LanguageSystemsNamingAFeatureMarkItUsedEvenWithoutLookups) {
 // GDEF: Version, GlyphClassDef, AttachList, LigCaretList, MarkAttachClassDef.
 std::string gdefBytes(Assembly &assembly) {
   GlyphSetFixture &fixture = assembly.fixture;
-  return fixture::hex(tableBytes(*assembleGdefTable(fixture.glyphClasses, fixture.groups, fixture.font)));
+  return fixture::hex(tableBytes(*assembleGdefTable(fixture.glyphClasses, fixture.groups, {}, fixture.font)));
 }
 
 // Groups without a class, and a classed group whose glyphs are all missing,
@@ -359,7 +359,7 @@ TEST(GdefTable, WithoutClassesThereIsNoTable) {
   for (const char *source : {"", "group @plain [a b] ;\n", "group @none [] mark ;\n"}) {
     Assembly assembly(source);
     GlyphSetFixture &fixture = assembly.fixture;
-    EXPECT_FALSE(assembleGdefTable(fixture.glyphClasses, fixture.groups, fixture.font)) << source;
+    EXPECT_FALSE(assembleGdefTable(fixture.glyphClasses, fixture.groups, {}, fixture.font)) << source;
   }
 }
 

@@ -212,15 +212,10 @@ TEST_P(DejaVu, TheImportedLayoutCompilesToOneThatLaysOutTextAsTheFont) {
   TempDirectory directory;
   ProcessResult imported = importAndRecompile(directory, font);
   if (HasFailure()) return;
-  // What the language cannot say yet is left out with a warning per kind.
-  // Of what the DejaVu fonts hold, only ligature carets are: they are no
-  // rules, and the comparisons pass over them.
-  std::istringstream warnings(imported.standardError);
-  for (std::string line; std::getline(warnings, line);) {
-    EXPECT_TRUE(line.rfind("Warning: Font \"", 0) == 0 &&
-                line.find("\": left out GDEF ligature carets: ") != std::string::npos)
-        << line;
-  }
+  // What the language cannot say yet is left out with a warning per kind;
+  // the DejaVu fonts hold nothing of the kind (their LigCaretLists are
+  // empty).
+  EXPECT_EQ(imported.standardError, "");
   ProcessResult layout = compareLayout(directory, font, "recompiled.ttf");
   EXPECT_EQ(layout.exitStatus, 0) << layout.standardOutput << layout.standardError;
   ProcessResult shaping = compareLayoutShaping(directory, font, "recompiled.ttf", "2000");
@@ -276,6 +271,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  "lookup aboveClass { ignore mark except @above ; sub f l -> fl ; }\n"
                                  "feature liga liga { lookup belowOnly ; lookup aboveOnly ; lookup aboveClass ; }\n"
                                  "script latn { feature liga ; }\n"},
+                    CompiledCase{"LigatureCarets",
+                                 "carets fi 640 ;\n"
+                                 "carets [uniFB03 uniFB04] 1300 -20 660 ;\n"
+                                 "carets fl 700 <: 12> ;\n"},
                     CompiledCase{"MultipleSubstitutionsByOneGlyph",
                                  "lookup split { sub fi -> f i ; sub uniFB00 -> f ; }\n"
                                  "feature ccmp ccmp { lookup split ; }\n"
