@@ -77,6 +77,11 @@ const cases = [
   ['cursive attachment lines, and glyphs named after a word of them', 'entry [beh.medi] <: 0, 150> ;\nexit beh.medi <600, 150, 3> ;\nsub exit.alt entry.x -> x ;', [
     ['entry', 1, keyword], ['beh.medi', 1, glyph], [':', 1, 'keyword.operator.contour-point.ligrex'],
     ['exit', 1, keyword], ['3', 1, number], ['exit.alt', 1, glyph], ['entry.x', 1, glyph]]],
+  ['ligature carets: numbers and a contour point, and a glyph named after the word',
+   'carets [fi carets.alt] 640 -20 <: 12> ;', [
+    ['carets', 1, keyword], ['fi', 1, glyph], ['carets.alt', 1, glyph], ['640', 1, number], ['-20', 1, number],
+    ['<', 1, 'punctuation.definition.anchor.begin.ligrex'], [':', 1, 'keyword.operator.contour-point.ligrex'],
+    ['12', 1, number], ['>', 1, 'punctuation.definition.anchor.end.ligrex']]],
   ['context lookup', 'lookup fj {\n  context (f) i [l j] ;\n  sub 0 dotless ;\n}', [
     ['context', 1, keyword], ['(', 1, 'punctuation.section.parens.begin.ligrex'], ['f', 1, glyph],
     ['0', 1, number], ['dotless', 1, lookupName]]],
