@@ -30,32 +30,33 @@ void parseLigatureCarets(Preprocessor &preprocessor, OpenType::Font &font, Group
   preprocessor.skip(1);
   auto list = parseGlyphList(preprocessor, font, groups);
   std::vector<WrittenCaret> written;
-  while (!preprocessor.atEnd() && !endsDefinition(preprocessor.peek(0))) {
-    PreprocessorPosition position = preprocessor.position();
+  PreprocessorPosition position;
+  for (;;) {
+    // Taken before peeking, as the parsing primitives take theirs.
+    position = preprocessor.position();
+    if (preprocessor.atEnd() || endsDefinition(preprocessor.peek(0))) break;
     util::String token = preprocessor.peek(0);
     if (token == "<") {
       preprocessor.skip(1);
       expectSymbol(preprocessor, ":");
       CaretValue caret{2, 0, std::uint16_t(expectNumber(preprocessor, 0, 65535)), false};
       expectSymbol(preprocessor, ">");
-      written.push_back({caret, std::move(position)});
+      written.push_back({caret, position});
     } else if (token == "-" || token == "+" || (!token.empty() && token[0] >= '0' && token[0] <= '9')) {
       CaretValue caret{1, std::int16_t(expectNumber(preprocessor, -32768, 32767)), 0, false};
-      written.push_back({caret, std::move(position)});
+      written.push_back({caret, position});
     } else {
       preprocessor.report(position) << "Caret value expected instead of \"" << token << "\"." << std::endl;
       preprocessor.skip(1);
     }
   }
   if (written.empty())
-    preprocessor.report(preprocessor.position())
-        << "Caret value expected instead of \"" << preprocessor.peek(0) << "\"." << std::endl;
+    preprocessor.report(position) << "Caret value expected instead of \"" << preprocessor.peek(0) << "\"." << std::endl;
   // The keyword of the next definition is left to it.
   if (preprocessor.atEnd() || preprocessor.peek(0) == ";")
     expectSymbol(preprocessor, ";");
   else
-    preprocessor.report(preprocessor.position())
-        << "\";\" expected instead of \"" << preprocessor.peek(0) << "\"." << std::endl;
+    preprocessor.report(position) << "\";\" expected instead of \"" << preprocessor.peek(0) << "\"." << std::endl;
   if (written.empty()) return;
 
   bool hasPoints = std::any_of(written.begin(), written.end(),

@@ -52,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "(0001 0001 0001) 0001 (0004 (0001 0014) (0002 0002) (0002 0000) (0001 0014))", ""},
         CaretCase{"APointPastTheGlyphsPoints", "carets [g1 g2] 10 <: 3> ;",
                   "(0001 0002 0001 0002) 0002 (0002 (0002 0003) (0001 000A)) (0002 (0002 0003) (0001 000A))",
-                  "file.ot(l.1 c.20): error: Glyph \"g1\" has no point 3: it has 3 points.\n"
-                  "file.ot(l.1 c.20): error: Glyph \"g2\" has no point 3: it has 3 points.\n"},
+                  "file.ot(l.1 c.19): error: Glyph \"g1\" has no point 3: it has 3 points.\n"
+                  "file.ot(l.1 c.19): error: Glyph \"g2\" has no point 3: it has 3 points.\n"},
         CaretCase{"AGlyphGivenCaretsTwice", "carets g1 100 ;\ncarets [g2 g1] 50 ;",
                   "(0001 0002 0001 0002) 0002 (0001 (0001 0064)) (0001 (0001 0032))",
                   "file.ot(l.2 c.8): error: Glyph \"g1\" already has carets.\n"},
@@ -61,8 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
         CaretCase{"ATokenThatIsNoCaretIsPassedOver", "carets g1 100 x 200 ;",
                   "(0001 0001 0001) 0001 (0002 (0001 0064) (0001 00C8))",
                   "file.ot(l.1 c.15): error: Caret value expected instead of \"x\".\n"},
-        CaretCase{"ACoordinateOutOfRange", "carets g1 -40000 ;", "(0001 0001 0001) 0001 (0001 (0001 8000))",
-                  "file.ot(l.1 c.11): error: Number -40000 is out of range -32768 to 32767.\n"},
+        CaretCase{"ACoordinateOutOfRange", "carets g1 5 -40000 ;",
+                  "(0001 0001 0001) 0001 (0002 (0001 8000) (0001 0005))",
+                  "file.ot(l.1 c.14): error: Number -40000 is out of range -32768 to 32767.\n"},
         // The next definition's keyword ends one without its ";".
         CaretCase{"AMissingSemicolon", "carets g1 100\ncarets g2 <: 1 > ;",
                   "(0001 0002 0001 0002) 0002 (0001 (0001 0064)) (0001 (0002 0001))",

@@ -123,6 +123,22 @@ TEST(LayoutComparison, OneChangedKerningValueOrLigatureIsTheOneDifference) {
   }
 }
 
+// Ligature carets count: a caret moved from a coordinate to a contour point
+// is reported, as a ligature of its own.
+TEST(LayoutComparison, ADifferentLigatureCaretIsADifference) {
+  REQUIRE_COMPARISON_TOOLS();
+  TempDirectory directory, other;
+  compileCleanly(directory, "carets fi 640 ;\ncarets fl 700 ;\n");
+  compileCleanly(other, "carets fi 640 ;\ncarets fl <: 12> ;\n");
+  if (HasFatalFailure()) return;
+  ProcessResult layout = compareLayout(directory, "out.ttf", other.file("out.ttf").string());
+  EXPECT_EQ(layout.exitStatus, 1) << layout.standardError;
+  std::vector<std::string> differences = reportedDifferences(layout.standardOutput);
+  ASSERT_EQ(differences.size(), 2u) << layout.standardOutput;
+  EXPECT_EQ(differences[0], "GDEF ligature carets: 1 different");
+  EXPECT_NE(layout.standardOutput.find("    fl: 700, recompiled <: 12>\n"), std::string::npos) << layout.standardOutput;
+}
+
 // Writes the directory's source again with "#output" naming the font given;
 // false when the source has no such line.
 bool redirectOutput(const TempDirectory &directory, const std::string &source, const std::string &output) {
