@@ -52,10 +52,10 @@ void parseLigatureCarets(Preprocessor &preprocessor, OpenType::Font &font, Group
   }
   if (written.empty())
     preprocessor.report(position) << "Caret value expected instead of \"" << preprocessor.peek(0) << "\"." << std::endl;
-  // The keyword of the next definition is left to it.
+  // The keyword of the next definition is left to it, reported once.
   if (preprocessor.atEnd() || preprocessor.peek(0) == ";")
     expectSymbol(preprocessor, ";");
-  else
+  else if (!written.empty())
     preprocessor.report(position) << "\";\" expected instead of \"" << preprocessor.peek(0) << "\"." << std::endl;
   if (written.empty()) return;
 
