@@ -166,6 +166,13 @@ void writeHandBuiltTables(const std::filesystem::path &directory) {
   writeFile(directory / "hand-built-GDEF-1.2",
             bytesOf(fixture::laidOut(structure({"0001 0002", to(classDef()), "0000 0000", to(classDef()),
                                                 to(markGlyphSets)}))));
+  // GDEF with a LigCaretList of every CaretValue format.
+  auto ligCaretList = structure(
+      {to(structure({"0001 0002 0004 0005"})), "0002",
+       to(structure({"0002", to(structure({"0001 0064"})), to(structure({"0002 0007"}))})),
+       to(structure({"0001", to(structure({"0003 00C8", to(structure({"000C 000C 0001 1000"}))}))}))});
+  writeFile(directory / "hand-built-GDEF-carets",
+            bytesOf(fixture::laidOut(structure({"0001 0000", to(classDef()), "0000", to(ligCaretList), "0000"}))));
   writeFile(directory / "hand-built-GDEF-1.3",
             bytesOf(fixture::laidOut(structure({"0001 0003", to(classDef()), "0000 0000 0000", to(markGlyphSets),
                                                 to32(structure({"0001 0000"}))}))));

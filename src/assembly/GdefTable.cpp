@@ -11,13 +11,15 @@
 #include "sfnt/Exception.h"
 
 util::CountedPointer<BlockGraphTable> assembleGdefTable(const std::vector<std::uint16_t> &glyphClasses,
-                                                        const GroupTable &groups, OpenType::Font &font) {
+                                                        const GroupTable &groups,
+                                                        std::span<const LigatureCarets> ligatureCarets,
+                                                        OpenType::Font &font) {
   // Sized by the glyph count now, which includes glyphs added since parsing.
   std::vector<std::uint16_t> markClasses = markAttachClasses(groups, font.glyphCount());
   auto classed = [](const std::vector<std::uint16_t> &classes) {
     return std::any_of(classes.begin(), classes.end(), [](std::uint16_t value) { return value != 0; });
   };
-  if (!classed(glyphClasses) && !classed(markClasses)) return {};
+  if (!classed(glyphClasses) && !classed(markClasses) && ligatureCarets.empty()) return {};
 
   util::CountedPointer<TableBlock> glyphClassDef;
   if (!glyphClasses.empty()) glyphClassDef = writeClassDef(glyphClasses);
@@ -30,7 +32,9 @@ util::CountedPointer<BlockGraphTable> assembleGdefTable(const std::vector<std::u
   writer.writeUInt32(markSets.empty() ? 0x00010000 : 0x00010002);  // Version
   writer.writeOffset(glyphClassDef);
   writer.writeOffset({});  // AttachList
-  writer.writeOffset({});  // LigCaretList
+  util::CountedPointer<TableBlock> ligCaretList;
+  if (!ligatureCarets.empty()) ligCaretList = writeLigCaretList(ligatureCarets);
+  writer.writeOffset(ligCaretList);  // LigCaretList
   writer.writeOffset(markAttachClassDef);
   if (!markSets.empty()) {
     auto markGlyphSetsDef = util::makeCounted<TableBlock>();
@@ -84,13 +88,16 @@ DecodedGdef readGdefTable(util::CountedPointer<OpenType::Block> table) {
   DecodedGdef decoded;
   std::uint16_t glyphClassDef = header.readUInt16();       // GlyphClassDef
   decoded.hasAttachList = header.readUInt16() != 0;        // AttachList
-  decoded.hasLigatureCarets = header.readUInt16() != 0;    // LigCaretList
+  std::uint16_t ligCaretList = header.readUInt16();        // LigCaretList
+  decoded.hasLigatureCarets = ligCaretList != 0;
   std::uint16_t markAttachClassDef = header.readUInt16();  // MarkAttachClassDef
   std::uint16_t markGlyphSetsDef = minorVersion >= 2 ? header.readUInt16() : 0;  // MarkGlyphSetsDef
   if (minorVersion >= 3) decoded.hasItemVariationStore = header.readUInt32() != 0;  // ItemVarStore
 
   decoded.glyphClasses = readOptionalClassDef(start, glyphClassDef);
   decoded.markAttachClasses = readOptionalClassDef(start, markAttachClassDef);
+  if (ligCaretList != 0)
+    decoded.ligatureCarets = readLigCaretList(followOffset(start, ligCaretList, "LigCaretList table"));
   if (markGlyphSetsDef != 0)
     decoded.markGlyphSets = readMarkGlyphSets(followOffset(start, markGlyphSetsDef, "MarkGlyphSetsDef table"));
   return decoded;

@@ -13,6 +13,7 @@
 #include "assembly/GdefTable.h"
 #include "assembly/LayoutTable.h"
 #include "definitions/Feature.h"
+#include "definitions/LigatureCaretDefinition.h"
 #include "definitions/Lookup.h"
 #include "definitions/LookupCompilation.h"
 #include "definitions/Script.h"
@@ -64,6 +65,7 @@ class Compilation {
   std::vector<std::uint16_t> glyphClasses_;
   std::vector<util::CountedPointer<Lookup>> substitutionLookups_;
   std::vector<util::CountedPointer<Lookup>> positioningLookups_;
+  CaretTable ligatureCarets_;
   // What the lookups leave to be completed at assembly.
   LookupCompilation lookupCompilation_;
 };
@@ -106,6 +108,8 @@ void Compilation::parseDefinitions() {
       auto group = parseGroup(source, *font_, groups_);
       applyGlyphClass(glyphClasses_, *group, *font_, source.position(), diagnostics_);
       groups_.insert(group);
+    } else if (keyword == "carets") {
+      parseLigatureCarets(source, *font_, groups_, ligatureCarets_);
     } else if (keyword == "lookup") {
       placement.add(parseLookup(source, *font_, groups_, lookupCompilation_));
     } else {
@@ -153,7 +157,7 @@ int Compilation::assembleAndWrite() {
   font_->setGposTable(assembleLayoutTable(scripts_, features_, featureUsed, positioningLookups_, lookupCompilation_,
                                           diagnostics_, *font_, LayoutTable::GPOS,
                                           source.keepsTable(LayoutTable::GPOS)));
-  font_->setGdefTable(assembleGdefTable(glyphClasses_, groups_, *font_));
+  font_->setGdefTable(assembleGdefTable(glyphClasses_, groups_, sortedLigatureCarets(ligatureCarets_), *font_));
 
   for (const auto &feature : features_) reportLookupsNotFound(*feature, diagnostics_);
   for (std::size_t i = 0; i < features_.size(); ++i)

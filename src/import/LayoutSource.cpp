@@ -16,7 +16,7 @@ using GlyphSet = std::vector<GlyphId>;  // sorted, without repeats
 // could be taken for the word.
 const std::unordered_set<std::string> keywords = {
     "sub",    "pos",     "context", "mark",     "base",     "ligature", "component", "ignore",
-    "except", "lookup",  "group",   "feature",  "script",   "language", "required",
+    "except", "lookup",  "group",   "feature",  "script",   "language", "required",  "carets",
 };
 
 bool isWordCharacter(char c) {
@@ -156,6 +156,7 @@ class SourceWriter {
 
   void nameLookups();
   void writeGlyphClasses(std::ostream &out);
+  void writeLigatureCarets(std::ostream &out);
   void writeLookup(std::ostream &out, LayoutTable which, std::size_t index);
   std::string flagsText(std::ostream &comments, const DecodedLookup &lookup);
   void writeSubtable(std::ostream &out, const std::string &header, LayoutTable which, const DecodedLookup &lookup,
@@ -361,10 +362,6 @@ void SourceWriter::writeGlyphClasses(std::ostream &out) {
     markSetGroups_[set] = groupName;
     out << "group @" << groupName << " " << listText(marks) << " mark ;\n";
   }
-  if (gdef.hasLigatureCarets) {
-    out << "// Left out: the ligature caret positions of GDEF\n";
-    ++leftOut_["GDEF ligature carets"];
-  }
   if (gdef.hasAttachList) {
     out << "// Left out: the attachment point list of GDEF\n";
     ++leftOut_["GDEF attachment point lists"];
@@ -372,6 +369,55 @@ void SourceWriter::writeGlyphClasses(std::ostream &out) {
   if (gdef.hasItemVariationStore) {
     out << "// Left out: the item variation store of GDEF\n";
     ++leftOut_["GDEF item variation stores"];
+  }
+  out << "\n";
+}
+
+// One definition for each ligature with carets, in Coverage order. A point
+// caret names its contour point where the glyph has it and is left out
+// otherwise; a device table is left out and its caret kept at its
+// coordinate. A ligature without carets says nothing and is skipped.
+void SourceWriter::writeLigatureCarets(std::ostream &out) {
+  if (!layout_.gdef) return;
+  const std::vector<LigatureCarets> &ligatures = layout_.gdef->ligatureCarets;
+  bool any = std::any_of(ligatures.begin(), ligatures.end(), [&](const LigatureCarets &ligature) {
+    return ligature.glyph < glyphCount_ && !ligature.carets.empty();
+  });
+  if (!any) return;
+  out << "// Ligature carets\n";
+  std::uint64_t unsayable = 0, devices = 0, points = 0;
+  for (const LigatureCarets &ligature : ligatures) {
+    if (ligature.glyph >= glyphCount_ || ligature.carets.empty()) continue;
+    if (!sayable(ligature.glyph)) {
+      ++unsayable;
+      continue;
+    }
+    std::string values;
+    for (const CaretValue &caret : ligature.carets) {
+      if (caret.format == 2) {
+        if (!layout_.pointCount || caret.pointIndex >= layout_.pointCount(ligature.glyph)) {
+          ++points;
+          continue;
+        }
+        values += " <: " + std::to_string(caret.pointIndex) + ">";
+        continue;
+      }
+      if (caret.hasDevice) ++devices;
+      values += " " + std::to_string(caret.coordinate);
+    }
+    if (!values.empty()) out << "carets " << glyphText(ligature.glyph) << values << " ;\n";
+  }
+  if (unsayable) {
+    out << "// Left out: the carets of " << unsayable << " ligatures without a name the language can write\n";
+    leftOut_["glyphs without a usable name"] += unsayable;
+  }
+  if (points) {
+    out << "// Left out: " << points << " carets' contour points, which their glyphs do not have\n";
+    leftOut_["contour points that glyphs do not have"] += points;
+  }
+  if (devices) {
+    out << "// Left out: " << devices << " carets' device tables\n";
+    leftOut_["device tables"] += devices;
   }
   out << "\n";
 }
@@ -1204,6 +1250,7 @@ std::string SourceWriter::write() {
   out << "\n";
   nameLookups();
   writeGlyphClasses(out);
+  writeLigatureCarets(out);
   // Lookups in LookupList order, which is the order they apply in.
   for (LayoutTable which : {LayoutTable::GSUB, LayoutTable::GPOS}) {
     const DecodedLayoutTable *decoded = table(which);

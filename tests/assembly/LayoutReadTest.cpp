@@ -261,12 +261,36 @@ TEST(LayoutTableReader, MessageOfABrokenTableInAFont) {
                 "from position 56.");
 }
 
+// "4=100,:7 5=-100+device,200": each ligature's glyph and carets, Format 2
+// as ":point", Format 3 with "+device" when its device table is not NULL.
+std::string text(const std::vector<LigatureCarets> &ligatures) {
+  std::string result;
+  for (const LigatureCarets &ligature : ligatures) {
+    result += (result.empty() ? "" : " ") + std::to_string(ligature.glyph) + "=";
+    for (std::size_t i = 0; i < ligature.carets.size(); ++i) {
+      const CaretValue &caret = ligature.carets[i];
+      result += i ? "," : "";
+      result += caret.format == 2 ? ":" + std::to_string(caret.pointIndex) : std::to_string(caret.coordinate);
+      if (caret.format == 3 && caret.hasDevice) result += "+device";
+    }
+  }
+  return result;
+}
+
 TEST(GdefReader, ReadsTheClassesAndMarkGlyphSetsOfEachVersion) {
   // Version, GlyphClassDef, AttachList, LigCaretList, MarkAttachClassDef;
-  // the two lists are not read.
+  // the AttachList is not read. LigCaretList: Coverage, LigGlyphCount,
+  // LigGlyphs; LigGlyph: CaretCount, CaretValues; CaretValue Format 1
+  // (coordinate), 2 (contour point), 3 (coordinate, device table).
+  auto ligCaretList = structure(
+      {to(structure({"0001 0002 0004 0005"})), "0002",
+       to(structure({"0002", to(structure({"0001 0064"})), to(structure({"0002 0007"}))})),
+       to(structure({"0002", to(structure({"0003 FF9C", to(structure({"000C 000C 0001 1000"}))})),
+                     to(structure({"0003 00C8 0000"}))}))});
   auto version10 = structure({"0001 0000", to(structure({"0001 0004 0003 0001 0000 0003"})), "0000",
-                              to(structure({"0000"})), "0000"});
+                              to(ligCaretList), "0000"});
   DecodedGdef gdef = readGdefTable(fixture::laidOut(version10));
+  EXPECT_EQ(text(gdef.ligatureCarets), "4=100,:7 5=-100+device,200");
   EXPECT_EQ(text(gdef.glyphClasses), "4=1 6=3");
   EXPECT_TRUE(gdef.markAttachClasses.empty());
   EXPECT_TRUE(gdef.markGlyphSets.empty());
@@ -304,6 +328,17 @@ TEST(GdefReader, ReadsTheClassesAndMarkGlyphSetsOfEachVersion) {
        "reading the 'GDEF' table: MarkGlyphSetsDef table at offset 14: unknown format 2."},
       {"NULL mark glyph set", "0001 0002 0000 0000 0000 0000 000E 0001 0001 0000 0000",
        "reading the 'GDEF' table: NULL offset to the Coverage table from the structure at offset 14."},
+      // LigCaretList at 12, its Coverage at 18, its LigGlyph at 24 and
+      // that one's CaretValue at 28.
+      {"unknown CaretValue format",
+       "0001 0000 0000 0000 000C 0000  0006 0001 000C  0001 0001 0004  0001 0004  0004 0000",
+       "reading the 'GDEF' table: CaretValue table at offset 28: unknown format 4."},
+      {"truncated CaretValue", "0001 0000 0000 0000 000C 0000  0006 0001 000C  0001 0001 0004  0001 0004  0001",
+       "reading the 'GDEF' table: Bounds checking error while reading 2 bytes from position 30."},
+      {"NULL CaretValue", "0001 0000 0000 0000 000C 0000  0006 0001 000C  0001 0001 0004  0001 0000",
+       "reading the 'GDEF' table: NULL offset to the CaretValue table from the structure at offset 24."},
+      {"fewer LigGlyphs than covered glyphs", "0001 0000 0000 0000 000C 0000  0006 0001 0000  0001 0002 0004 0005",
+       "reading the 'GDEF' table: LigCaretList table at offset 12: 1 LigGlyph tables for 2 glyphs of its Coverage."},
   };
   for (const Case &test : cases)
     EXPECT_EQ(fixture::errorText([&] { readGdefTable(tableOf(test.table)); }), test.expected) << test.broken;

@@ -366,7 +366,7 @@ TEST(LayoutTables, LanguageSystemsNamingAFeatureMarkItUsedEvenWithoutLookups) {
 // GDEF: Version, GlyphClassDef, AttachList, LigCaretList, MarkAttachClassDef.
 std::string gdefBytes(Assembly &assembly) {
   GlyphSetFixture &fixture = assembly.fixture;
-  return fixture::hex(tableBytes(*assembleGdefTable(fixture.glyphClasses, fixture.groups, fixture.font)));
+  return fixture::hex(tableBytes(*assembleGdefTable(fixture.glyphClasses, fixture.groups, {}, fixture.font)));
 }
 
 // Groups without a class, and a classed group whose glyphs are all missing,
@@ -375,7 +375,7 @@ TEST(GdefTable, WithoutClassesThereIsNoTable) {
   for (const char *source : {"", "group @plain [a b] ;\n", "group @none [] mark ;\n"}) {
     Assembly assembly(source);
     GlyphSetFixture &fixture = assembly.fixture;
-    EXPECT_FALSE(assembleGdefTable(fixture.glyphClasses, fixture.groups, fixture.font)) << source;
+    EXPECT_FALSE(assembleGdefTable(fixture.glyphClasses, fixture.groups, {}, fixture.font)) << source;
   }
 }
 
@@ -403,6 +403,31 @@ TEST(GdefTable, MarkFilteringSetsMakeVersion12) {
             "0002 0001 0008 0009 0003 "            // GlyphClassDef: acute and grave are marks
             "0001 0002 0008 0009 "                 // set 1: acute, grave
             "0001 0001 0008");                     // set 0: acute
+}
+
+// Carets alone make a table with a NULL GlyphClassDef; beside mark filtering
+// sets they go into the version 1.2 header.
+TEST(GdefTable, LigatureCaretsHaveTheirLigCaretList) {
+  std::vector<LigatureCarets> carets = {{2, {{1, -5, 0, false}, {2, 0, 3, false}}}, {4, {{1, 300, 0, false}}}};
+  Assembly alone("");
+  GlyphSetFixture &fixture = alone.fixture;
+  EXPECT_EQ(fixture::hex(tableBytes(*assembleGdefTable(fixture.glyphClasses, fixture.groups, carets, fixture.font))),
+            "0001 0000 0000 0000 0010 000C "  // Version, GlyphClassDef, AttachList, LigCaretList, MarkAttachClassDef
+            "0002 0000 "                      // MarkAttachClassDef without ranges
+            "0012 0002 000C 0008 "            // LigCaretList: Coverage, LigGlyphCount, LigGlyphs of b and d
+            "0001 0012 "                      // LigGlyph of d: CaretCount, CaretValue
+            "0002 0016 0012 "                 // LigGlyph of b: its two CaretValues
+            "0001 0002 0002 0004 "            // Coverage: b, d
+            "0001 012C "                      // CaretValueFormat1 at 300
+            "0002 0003 "                      // CaretValueFormat2 at point 3
+            "0001 FFFB");                     // CaretValueFormat1 at -5
+  Assembly withSets("group @top [acute] mark ;\nlookup l { ignore mark outside @top ; sub a -> b ; }\n");
+  GlyphSetFixture &sets = withSets.fixture;
+  std::string gdef = fixture::hex(tableBytes(*assembleGdefTable(sets.glyphClasses, sets.groups, carets, sets.font)));
+  // Version 1.2, GlyphClassDef, AttachList, LigCaretList at 26,
+  // MarkAttachClassDef, MarkGlyphSetsDef; the LigCaretList as above.
+  EXPECT_EQ(gdef.substr(0, 35), "0001 0002 0022 0000 001A 0016 000E ");
+  EXPECT_EQ(gdef.substr(26 * 5 / 2, 20), "0020 0002 001A 0016 ");
 }
 
 TEST(GdefTable, GlyphClassesComeFromGroupsAndMarkClassesFromTheGroupsLookupsName) {

@@ -175,6 +175,34 @@ TEST(DejaVuCompile, FontToolsDecodesTheLookupsFeaturesScriptsAndClasses) {
             "  MarkAttachClassDef uni0307=1\n");
 }
 
+// Carets without glyph classes: a GDEF of the LigCaretList alone, its
+// ligatures by glyph id (fi 0x0134... as the font orders them) and each
+// one's carets by x, a point caret by its point's (fl's point 12 is at 408).
+TEST(DejaVuCompile, LigatureCaretsMakeAGdefOfTheirOwn) {
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
+  TempDirectory directory;
+  compileCleanly(directory,
+                 "carets fl 700 <: 12> ;\n"
+                 "carets [uniFB03 uniFB04] 1300 -20 660 ;\n"
+                 "carets fi 640 ;\n");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(describeLayout(directory),
+            "GSUB absent\n"
+            "GPOS absent\n"
+            "GDEF\n"
+            "  GlyphClassDef none\n"
+            "  AttachList none, LigCaretList present\n"
+            "  carets fi: 640\n"
+            "  carets fl: :12 700\n"
+            "  carets uniFB03: -20 660 1300\n"
+            "  carets uniFB04: -20 660 1300\n"
+            "  MarkAttachClassDef empty\n");
+  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
+  ProcessResult shaped = shapeText(directory, "", "fi");
+  EXPECT_EQ(shaped.standardOutput, "[f=0+721|i=1+569]\n") << shaped.standardError;
+}
+
 // DejaVu Sans has all three tables; they are dropped, not kept.
 TEST(DejaVuCompile, ASourceWithoutDefinitionsWritesNoLayoutTables) {
   LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);

@@ -123,6 +123,22 @@ TEST(LayoutComparison, OneChangedKerningValueOrLigatureIsTheOneDifference) {
   }
 }
 
+// Ligature carets count: a caret moved from a coordinate to a contour point
+// is reported, as a ligature of its own.
+TEST(LayoutComparison, ADifferentLigatureCaretIsADifference) {
+  REQUIRE_COMPARISON_TOOLS();
+  TempDirectory directory, other;
+  compileCleanly(directory, "carets fi 640 ;\ncarets fl 700 ;\n");
+  compileCleanly(other, "carets fi 640 ;\ncarets fl <: 12> ;\n");
+  if (HasFatalFailure()) return;
+  ProcessResult layout = compareLayout(directory, "out.ttf", other.file("out.ttf").string());
+  EXPECT_EQ(layout.exitStatus, 1) << layout.standardError;
+  std::vector<std::string> differences = reportedDifferences(layout.standardOutput);
+  ASSERT_EQ(differences.size(), 2u) << layout.standardOutput;
+  EXPECT_EQ(differences[0], "GDEF ligature carets: 1 different");
+  EXPECT_NE(layout.standardOutput.find("    fl: 700, recompiled <: 12>\n"), std::string::npos) << layout.standardOutput;
+}
+
 // Writes the directory's source again with "#output" naming the font given;
 // false when the source has no such line.
 bool redirectOutput(const TempDirectory &directory, const std::string &source, const std::string &output) {
@@ -212,15 +228,10 @@ TEST_P(DejaVu, TheImportedLayoutCompilesToOneThatLaysOutTextAsTheFont) {
   TempDirectory directory;
   ProcessResult imported = importAndRecompile(directory, font);
   if (HasFailure()) return;
-  // What the language cannot say yet is left out with a warning per kind.
-  // Of what the DejaVu fonts hold, only ligature carets are: they are no
-  // rules, and the comparisons pass over them.
-  std::istringstream warnings(imported.standardError);
-  for (std::string line; std::getline(warnings, line);) {
-    EXPECT_TRUE(line.rfind("Warning: Font \"", 0) == 0 &&
-                line.find("\": left out GDEF ligature carets: ") != std::string::npos)
-        << line;
-  }
+  // What the language cannot say yet is left out with a warning per kind;
+  // the DejaVu fonts hold nothing of the kind (their LigCaretLists are
+  // empty).
+  EXPECT_EQ(imported.standardError, "");
   ProcessResult layout = compareLayout(directory, font, "recompiled.ttf");
   EXPECT_EQ(layout.exitStatus, 0) << layout.standardOutput << layout.standardError;
   ProcessResult shaping = compareLayoutShaping(directory, font, "recompiled.ttf", "2000");
@@ -286,6 +297,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  "feature liga liga { lookup ligatures ; }\n"
                                  "feature mark mark { lookup onLigatures ; }\n"
                                  "script latn { feature liga ; feature mark ; }\n"},
+                    CompiledCase{"LigatureCarets",
+                                 "carets fi 640 ;\n"
+                                 "carets [uniFB03 uniFB04] 1300 -20 660 ;\n"
+                                 "carets fl 700 <: 12> ;\n"},
                     CompiledCase{"MultipleSubstitutionsByOneGlyph",
                                  "lookup split { sub fi -> f i ; sub uniFB00 -> f ; }\n"
                                  "lookup split { sub [fl uniFB00] -> [l uniFB00] ; }\n"

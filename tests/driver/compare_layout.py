@@ -46,8 +46,10 @@ A pair of lookups is equal when
   features, each as its tag and the lookups it applies. The required feature
   is compared by its lookups alone: a tag such as " RQD" cannot be written
   in a source. Feature variations are not looked at.
-- GDEF: the glyph classes 1 to 4 of every glyph. Ligature carets and
-  attachment points are not compared: a source cannot give them.
+- GDEF: the glyph classes 1 to 4 of every glyph, and the carets of every
+  ligature in their order: an x coordinate (its device table not looked at)
+  or a contour point number. A ligature without carets has none to compare.
+  Attachment points are not compared: a source cannot give them.
 """
 
 import sys
@@ -144,6 +146,18 @@ class Font:
         if class_def is None:
             return {}
         return {glyph: number for glyph, number in class_def.classDefs.items() if 1 <= number <= 4}
+
+    def ligature_carets(self):
+        carets = self.gdef.LigCaretList if self.gdef is not None else None
+        if carets is None:
+            return {}
+        result = {}
+        for glyph, ligature in zip(carets.Coverage.glyphs, carets.LigGlyph):
+            values = tuple("<: %d>" % value.CaretValuePoint if value.Format == 2 else str(value.Coordinate)
+                           for value in ligature.CaretValue)
+            if values:
+                result[glyph] = values
+        return result
 
 
 def unwrap(tag, lookup):
@@ -756,6 +770,9 @@ def compare_glyph_classes(original, recompiled, report):
     found = flat_differences(original.glyph_classes(), recompiled.glyph_classes(), str, str)
     for what, examples in found:
         report.add("GDEF glyph classes", what, examples)
+    found = flat_differences(original.ligature_carets(), recompiled.ligature_carets(), str, " ".join)
+    for what, examples in found:
+        report.add("GDEF ligature carets", what, examples)
 
 
 def main():

@@ -4,8 +4,9 @@
 
 One line per script, feature and lookup of GSUB and GPOS, in table order,
 with every subtable's format and content; then the glyph classes and mark
-attachment classes of GDEF by glyph name in glyph order. A table the font
-does not have is shown as "GSUB absent" (and so on).
+attachment classes of GDEF by glyph name in glyph order, and the carets of
+each ligature in its LigCaretList, an x coordinate or ":point" for a contour
+point. A table the font does not have is shown as "GSUB absent" (and so on).
 
 A value record shows the fields its ValueFormat holds, in format order
 ("XPlacement=5,XAdvance=-80"), or "-" when the format holds none. Context
@@ -180,6 +181,11 @@ def describe_gdef(font):
     print("GDEF")
     print("  GlyphClassDef " + class_list(font, gdef.GlyphClassDef))
     print("  AttachList %s, LigCaretList %s" % (present(gdef.AttachList), present(gdef.LigCaretList)))
+    if gdef.LigCaretList is not None:
+        for glyph, ligature in zip(gdef.LigCaretList.Coverage.glyphs, gdef.LigCaretList.LigGlyph):
+            print("  carets %s: %s" % (glyph, " ".join(
+                ":%d" % value.CaretValuePoint if value.Format == 2 else str(value.Coordinate)
+                for value in ligature.CaretValue)))
     print("  MarkAttachClassDef " + class_list(font, gdef.MarkAttachClassDef))
 
 

@@ -80,6 +80,11 @@ const cases = [
   ['reverse chaining rule, and a glyph named after its word', 'reverse (beh.init) [seen.medi] (reh.fina) -> seen.medi.alt ;\nsub reverse.alt -> x ;', [
     ['reverse', 1, keyword], ['(', 1, 'punctuation.section.parens.begin.ligrex'], ['beh.init', 1, glyph],
     ['seen.medi', 1, glyph], ['reverse.alt', 1, glyph]]],
+  ['ligature carets: numbers and a contour point, and a glyph named after the word',
+   'carets [fi carets.alt] 640 -20 <: 12> ;', [
+    ['carets', 1, keyword], ['fi', 1, glyph], ['carets.alt', 1, glyph], ['640', 1, number], ['-20', 1, number],
+    ['<', 1, 'punctuation.definition.anchor.begin.ligrex'], [':', 1, 'keyword.operator.contour-point.ligrex'],
+    ['12', 1, number], ['>', 1, 'punctuation.definition.anchor.end.ligrex']]],
   ['context lookup', 'lookup fj {\n  context (f) i [l j] ;\n  sub 0 dotless ;\n}', [
     ['context', 1, keyword], ['(', 1, 'punctuation.section.parens.begin.ligrex'], ['f', 1, glyph],
     ['0', 1, number], ['dotless', 1, lookupName]]],

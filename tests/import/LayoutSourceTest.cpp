@@ -274,6 +274,35 @@ TEST(LayoutSource, ContourPointsByPlaceOrByNumber) {
   EXPECT_EQ(leftOut, (LeftOut{{"contour points that glyphs do not have", 1}}));
 }
 
+// Each ligature's carets as the font lists them: a contour point the glyph
+// has by its number, one it lacks left out, a device table left out and its
+// caret kept; a ligature without carets, or without a name the language can
+// write, gives no definition.
+TEST(LayoutSource, LigatureCaretsBecomeCaretsDefinitions) {
+  ImportedLayout layout = layoutWith(LayoutTable::GSUB, {LookupType::SingleSubst, 0, std::nullopt, false,
+                                                         {std::vector<GlyphSubstitute>{{a, e}}}});
+  layout.gdef = DecodedGdef{};
+  layout.gdef->ligatureCarets = {{A, {}},
+                                 {fi, {{1, 640, 0, false}, {2, 0, 30, false}, {2, 0, 7, false}}},
+                                 {f, {{3, -20, 0, true}, {3, 900, 0, false}}},
+                                 {i, {{1, 5, 0, false}}}};
+  layout.glyphNames[i] = "i\"alt";
+  layout.pointCount = [](std::uint16_t) -> std::size_t { return 20; };
+  LeftOut leftOut;
+  std::string source = sourceOf(layout, &leftOut);
+  EXPECT_NE(source.find("// Ligature carets\n"
+                        "carets fi 640 <: 7> ;\n"
+                        "carets f -20 900 ;\n"
+                        "// Left out: the carets of 1 ligatures without a name the language can write\n"
+                        "// Left out: 1 carets' contour points, which their glyphs do not have\n"
+                        "// Left out: 1 carets' device tables\n\n"),
+            std::string::npos)
+      << source;
+  EXPECT_EQ(leftOut, (LeftOut{{"glyphs without a usable name", 1},
+                              {"contour points that glyphs do not have", 1},
+                              {"device tables", 1}}));
+}
+
 }  // namespace
 
 namespace {

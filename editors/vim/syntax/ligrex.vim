@@ -12,6 +12,7 @@ syntax iskeyword @,48-57,_,.
 syntax case match
 
 syntax keyword ligrexKeyword lookup feature script language group required ignore except outside context sub pos entry exit reverse
+syntax keyword ligrexKeyword carets
 syntax keyword ligrexClass base ligature mark component
 " The RightToLeft flag statement: the three words together only, as glyphs
 " may be named right or left.
