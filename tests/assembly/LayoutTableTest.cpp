@@ -62,7 +62,10 @@ std::string describeLayoutTable(const std::string &bytes) {
   for (std::uint16_t i = 0, count = u16(bytes, lookupList); i < count; ++i) {
     std::size_t lookup = lookupList + u16(bytes, lookupList + 2 + 2 * i);
     text << "lookup type " << u16(bytes, lookup) << " flag " << word(u16(bytes, lookup + 2)) << " subtables "
-         << u16(bytes, lookup + 4) << "\n";
+         << u16(bytes, lookup + 4);
+    // UseMarkFilteringSet: MarkFilteringSet follows the subtable offsets.
+    if (u16(bytes, lookup + 2) & 0x0010) text << " set " << u16(bytes, lookup + 6 + 2 * u16(bytes, lookup + 4));
+    text << "\n";
   }
   return text.str();
 }
@@ -214,6 +217,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "feature 'ccmp': 0 1\n"
                      "lookup type 2 flag 0000 subtables 4\n"
                      "lookup type 1 flag 0000 subtables 1\n",
+                     "absent", ""},
+        // The mark filtering set is written after the subtable offsets; it
+        // keeps definitions of one name apart like the other flags.
+        AssemblyCase{"MarkFilteringSetsFollowTheSubtables",
+                     "group @top [acute] mark ; group @marks [acute grave] mark ;\n"
+                     "lookup l { ignore mark outside @marks ; sub a -> b ; }\n"
+                     "lookup l { ignore mark outside @marks ; sub c -> d ; }\n"
+                     "lookup l { ignore mark outside @top ; sub b -> c ; }\n"
+                     "feature liga liga { lookup l ; }\n"
+                     "script latn { feature liga ; }\n",
+                     {},
+                     "script 'latn' default[FFFF: 0]\n"
+                     "feature 'liga': 0 1\n"
+                     "lookup type 1 flag 0010 subtables 2 set 0\n"
+                     "lookup type 1 flag 0010 subtables 1 set 1\n",
                      "absent", ""},
         AssemblyCase{"ANameReachesEveryLookupOfThatNameInReferenceOrder",
                      "lookup a { sub a -> b ; }\n"
