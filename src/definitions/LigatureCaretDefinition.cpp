@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "definitions/SourceAnchors.h"
 #include "font/ContourList.h"
 #include "font/Font.h"
 #include "font/Glyph.h"
@@ -81,9 +82,8 @@ void parseLigatureCarets(Preprocessor &preprocessor, OpenType::Font &font, Group
         if (caret.value.pointIndex < outline.pointCount())
           x = outline.points()[caret.value.pointIndex].x;
         else
-          preprocessor.report(caret.position) << "Glyph \"" << glyph->name() << "\" has no point "
-                                              << caret.value.pointIndex << ": it has " << outline.pointCount()
-                                              << " points." << std::endl;
+          reportMissingPoint(preprocessor, caret.position, glyph->name(), caret.value.pointIndex,
+                             outline.pointCount());
       }
       ordered.push_back({x, caret.value});
     }

@@ -130,10 +130,12 @@ void LookupPlacement::add(const util::CountedPointer<Lookup> &lookup) {
   } else if (lookup->type) {
     // A context rule without references.
     if (!waiting_.empty() && !oneRun(*waiting_.front(), *lookup)) placeWaiting(LayoutTable::GSUB);
-    if (waiting_.empty() && previous_ && previous_->table && oneRun(*previous_, *lookup))
+    if (waiting_.empty() && previous_ && previous_->table && oneRun(*previous_, *lookup)) {
+      setRecordTables(std::span(&lookup, 1), *previous_->table);
       place(lookup, *previous_->table);
-    else
+    } else {
       waiting_.push_back(lookup);
+    }
   } else {
     placeWaiting(LayoutTable::GSUB);
     previous_ = lookup;
@@ -143,23 +145,30 @@ void LookupPlacement::add(const util::CountedPointer<Lookup> &lookup) {
 void LookupPlacement::finish() { placeWaiting(LayoutTable::GSUB); }
 
 void LookupPlacement::placeWaiting(LayoutTable table) {
+  setRecordTables(waiting_, table);
   for (const auto &lookup : waiting_) place(lookup, table);
   waiting_.clear();
+}
+
+void LookupPlacement::setRecordTables(std::span<const util::CountedPointer<Lookup>> lookups, LayoutTable table) {
+  // The records are the last registered, in the order of the definitions:
+  // one pass backwards finds them all.
+  auto record = compilation_.contextRecords.rbegin();
+  const auto end = compilation_.contextRecords.rend();
+  for (auto lookup = lookups.rbegin(); lookup != lookups.rend(); ++lookup) {
+    // A rule too long to be written has no subtable and no record.
+    if ((*lookup)->subtables.empty()) continue;
+    while (record != end && record->subtable.block != (*lookup)->subtables.front()) ++record;
+    if (record == end) return;
+    record->table = table;
+    ++record;
+  }
 }
 
 void LookupPlacement::place(const util::CountedPointer<Lookup> &lookup, LayoutTable table) {
   if (!lookup->table) {
     lookup->table = table;
     lookup->type = contextLookupType(table, isChainingContext(*lookup->type));
-    // The subtable's record is among the last registered, which are those
-    // of the definitions waiting with it. A rule too long to be written has
-    // none.
-    if (!lookup->subtables.empty())
-      for (auto record = compilation_.contextRecords.rbegin(); record != compilation_.contextRecords.rend(); ++record)
-      if (record->subtable.block == lookup->subtables.front()) {
-        record->table = table;
-        break;
-      }
   }
   (table == LayoutTable::GSUB ? substitutions : positionings).push_back(lookup);
   previous_ = lookup;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "opentype/LookupType.h"
@@ -67,8 +68,12 @@ class LookupPlacement {
   std::vector<util::CountedPointer<Lookup>> positionings;
 
  private:
+  // Gives the definition, a context rule without references unless it has
+  // its table already, the table and the type of context lookup there.
   void place(const util::CountedPointer<Lookup> &lookup, LayoutTable table);
   void placeWaiting(LayoutTable table);
+  // Sets the table in the records of the subtables of such definitions.
+  void setRecordTables(std::span<const util::CountedPointer<Lookup>> lookups, LayoutTable table);
 
   LookupCompilation &compilation_;
   util::CountedPointer<Lookup> previous_;

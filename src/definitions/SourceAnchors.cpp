@@ -7,6 +7,12 @@
 #include "opentype/Anchor.h"
 #include "source/ParserPrimitives.h"
 
+void reportMissingPoint(Preprocessor &preprocessor, const PreprocessorPosition &position, const util::String &glyph,
+                        std::uint16_t point, std::size_t pointCount) {
+  preprocessor.report(position) << "Glyph \"" << glyph << "\" has no point " << point << ": it has " << pointCount
+                                << " points." << std::endl;
+}
+
 SourceAnchor SourceAnchors::parse(bool noneAllowed) {
   SourceAnchor anchor;
   PreprocessorPosition position = preprocessor_.position();
@@ -45,9 +51,8 @@ util::CountedPointer<TableBlock> SourceAnchors::write(const SourceAnchor &anchor
     // A numbered point is taken as the font numbers the glyph's points.
     std::uint16_t count = font_.glyph(glyph)->pointCount();
     if (*anchor.point >= count)
-      preprocessor_.report(contourPositions_[anchor.position])
-          << "Glyph \"" << font_.glyph(glyph)->name() << "\" has no point " << *anchor.point << ": it has " << count
-          << " points." << std::endl;
+      reportMissingPoint(preprocessor_, contourPositions_[anchor.position], font_.glyph(glyph)->name(),
+                         *anchor.point, count);
     OffsetWriter field;
     auto table = writeAnchorFormat2(anchor.x, anchor.y, field);
     field.writeUInt16(*anchor.point);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -8,10 +9,16 @@
 #include "serializer/TableBlock.h"
 #include "source/Preprocessor.h"
 #include "util/CountedPointer.h"
+#include "util/String.h"
 
 namespace OpenType {
 class Font;
 }
+
+// Reports a contour point number that the glyph does not have, at the
+// position where the source numbers it.
+void reportMissingPoint(Preprocessor &preprocessor, const PreprocessorPosition &position, const util::String &glyph,
+                        std::uint16_t point, std::size_t pointCount);
 
 // An anchor as the source writes it. A contour-point anchor keeps where it
 // was written, for the reports about its point, by its place in the

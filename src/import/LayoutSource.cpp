@@ -713,7 +713,7 @@ void SourceWriter::writeContext(std::ostream &out, const std::string &header, La
                                 std::size_t subtableIndex) {
   std::string prefix = groupPrefix(currentName_, subtableIndex);
   const char *reference = which == LayoutTable::GSUB ? "sub" : "pos";
-  bool chained = lookup.type == LookupType::ChainContextSubst || lookup.type == LookupType::ChainContextPos;
+  bool chained = isChainingContext(lookup.type);
 
   // One written rule: glyph lists of backtrack (in text order), input and
   // lookahead, and the lookups applied.

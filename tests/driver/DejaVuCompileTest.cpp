@@ -221,53 +221,39 @@ TEST(DejaVuCompile, ASourceWithoutDefinitionsWritesNoLayoutTables) {
 
 // A source with substitutions only writes no GPOS, so hb-shape places the
 // dot over q (which has no precomposed form) by its fallback rules, as in
-// DejaVu Sans without its GPOS; an empty GPOS would leave the dot where it
-// is drawn (uni0307=0+0).
+// DejaVu Sans without its GPOS. #table "GPOS" writes the table without
+// lookups: the scripts are there with no features, ots-sanitize accepts it,
+// and hb-shape leaves the dot where it is drawn (uni0307=0+0). An
+// unasked-for empty GSUB stays out.
 TEST(DejaVuCompile, WithoutPositioningLookupsMarksArePlacedByTheShapersFallback) {
   LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
-  TempDirectory directory;
-  compileCleanly(directory,
-                 "lookup ligs { sub f i -> fi ; }\n"
-                 "feature liga liga { lookup ligs ; }\n"
-                 "script latn { feature liga ; }\n");
-  if (HasFatalFailure()) return;
-  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
-  ProcessResult shaped = shapeText(directory, "", "q\xCC\x87");
-  EXPECT_EQ(shaped.standardOutput, "[q=0+1300|uni0307=0@-136,128+0]\n") << shaped.standardError;
-  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
-  EXPECT_EQ(describeLayout(directory),
-            "GSUB\n"
-            "  script latn default[-: 0]\n"
-            "  feature 0 liga: 0\n"
-            "  lookup 0 type 4 flag 0000: ligature f+i>fi\n"
-            "GPOS absent\n"
-            "GDEF absent\n");
-}
-
-// #table "GPOS" writes the table without lookups: the scripts are there with
-// no features, ots-sanitize accepts it, and hb-shape leaves the dot where it
-// is drawn. An unasked-for empty GSUB stays out.
-TEST(DejaVuCompile, AnEmptyGposAskedForTurnsTheFallbackOff) {
-  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
-  TempDirectory directory;
-  compileCleanly(directory,
-                 "#table \"GPOS\"\n"
-                 "lookup ligs { sub f i -> fi ; }\n"
-                 "feature liga liga { lookup ligs ; }\n"
-                 "script latn { feature liga ; }\n");
-  if (HasFatalFailure()) return;
-  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
-  ProcessResult shaped = shapeText(directory, "", "q\xCC\x87");
-  EXPECT_EQ(shaped.standardOutput, "[q=0+1300|uni0307=0+0]\n") << shaped.standardError;
-  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
-  EXPECT_EQ(describeLayout(directory),
-            "GSUB\n"
-            "  script latn default[-: 0]\n"
-            "  feature 0 liga: 0\n"
-            "  lookup 0 type 4 flag 0000: ligature f+i>fi\n"
-            "GPOS\n"
-            "  script latn default[-: ]\n"
-            "GDEF absent\n");
+  struct Case {
+    const char *directive;
+    const char *shaped;
+    const char *gpos;  // as describe_layout.py shows it
+  };
+  const Case cases[] = {
+      {"", "[q=0+1300|uni0307=0@-136,128+0]\n", "GPOS absent\n"},
+      {"#table \"GPOS\"\n", "[q=0+1300|uni0307=0+0]\n", "GPOS\n  script latn default[-: ]\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.directive);
+    TempDirectory directory;
+    compileCleanly(directory, std::string(c.directive) +
+                                  "lookup ligs { sub f i -> fi ; }\n"
+                                  "feature liga liga { lookup ligs ; }\n"
+                                  "script latn { feature liga ; }\n");
+    if (HasFatalFailure()) return;
+    LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
+    ProcessResult shaped = shapeText(directory, "", "q\xCC\x87");
+    EXPECT_EQ(shaped.standardOutput, c.shaped) << shaped.standardError;
+    LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
+    EXPECT_EQ(describeLayout(directory), std::string("GSUB\n"
+                                                     "  script latn default[-: 0]\n"
+                                                     "  feature 0 liga: 0\n"
+                                                     "  lookup 0 type 4 flag 0000: ligature f+i>fi\n") +
+                                             c.gpos + "GDEF absent\n");
+  }
 }
 
 }  // namespace
