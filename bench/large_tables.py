@@ -86,6 +86,63 @@ def make_cases(font, names):
     ]
 
 
+def class_kerning(names, classes, seed):
+    """Kerning by groups, as type designers kern: the kerned glyphs split twice into `classes` groups of
+    one to eleven glyphs, once as first glyphs and once as second glyphs; about a third of the pairs of
+    groups valued; and 100 pairs of glyphs kerned otherwise, written before the groups as exceptions.
+    Returns (first groups, second groups, group pairs as (first, second, x-advance) by index,
+    exceptions as (first glyph, second glyph, x-advance)), the same on every run."""
+    generator = random.Random(seed)
+    sizes = [generator.randint(1, 11) for _ in range(classes)]
+    kerned = generator.sample(names, sum(sizes))
+
+    def groups():
+        glyphs = generator.sample(kerned, len(kerned))
+        starts = [sum(sizes[:k]) for k in range(classes + 1)]
+        return [sorted(glyphs[starts[k]:starts[k + 1]]) for k in range(classes)]
+
+    firsts, seconds = groups(), groups()
+    pairs = [(first, second, generator.randint(-120, -10))
+             for first in range(classes) for second in range(classes) if generator.random() < 1 / 3]
+    exceptions = {}
+    while len(exceptions) < 100:
+        exceptions.setdefault((generator.choice(kerned), generator.choice(kerned)), generator.randint(-60, -5))
+    return firsts, seconds, pairs, [(*pair, value) for pair, value in exceptions.items()]
+
+
+def class_contexts(names, lookup_count, rules_per_lookup, classes, seed):
+    """Context rules by classes, as a font's contextual alternates have them: lookups of
+    `rules_per_lookup` rules, each lookup with its own classes of five glyphs for the glyphs before
+    the input, the input and the glyphs after it (`classes` of each), every rule a distinct choice
+    of one class of each, a quarter without the class before and a quarter without the class after.
+    Each rule applies one single substitution lookup to its input glyph. Returns (lookups as
+    (classes by part, rules as (before, input, after) indices, None where a rule has no such part),
+    the substitution as {glyph: substitute}), the same on every run."""
+    generator = random.Random(seed)
+    lookups, substituted = [], set()
+    for _ in range(lookup_count):
+        parts = {}
+        for part in ("backtrack", "input", "lookahead"):
+            glyphs = generator.sample(names, 5 * classes)
+            parts[part] = [sorted(glyphs[5 * k:5 * k + 5]) for k in range(classes)]
+        substituted.update(glyph for glyphs in parts["input"] for glyph in glyphs)
+        rules, seen = [], set()
+        while len(rules) < rules_per_lookup:
+            rule = (generator.randrange(classes) if generator.random() >= 0.25 else None,
+                    generator.randrange(classes),
+                    generator.randrange(classes) if generator.random() >= 0.25 else None)
+            if rule not in seen:
+                seen.add(rule)
+                rules.append(rule)
+        lookups.append((parts, rules))
+    substitution = {glyph: generator.choice(names) for glyph in sorted(substituted)}
+    return lookups, substitution
+
+
+def group_name(lookup, part, index):
+    return f"@c{lookup}_{part[0]}{index}"
+
+
 def ligrex_source(kind, data, output):
     lines = [f'#input "{font_path}"', f'#output "{output}"']
     if kind == "pairs":
@@ -117,6 +174,34 @@ def ligrex_source(kind, data, output):
         lines.append("}")
         lines.append("feature mark mark { lookup marks ; }")
         lines.append("script latn { feature mark ; }")
+    elif kind == "classpairs":
+        firsts, seconds, pairs, exceptions = data
+        lines += [f"group @l{index} [{' '.join(glyphs)}] ;" for index, glyphs in enumerate(firsts)]
+        lines += [f"group @r{index} [{' '.join(glyphs)}] ;" for index, glyphs in enumerate(seconds)]
+        lines.append("lookup kerning {")
+        # The exceptions come first: the rule written first gives a pair its value.
+        lines += [f"  pos {first} {second} -> ,,{advance} ;" for first, second, advance in exceptions]
+        lines += [f"  pos @l{first} @r{second} -> ,,{advance} ;" for first, second, advance in pairs]
+        lines.append("}")
+        lines.append("feature kern kern { lookup kerning ; }")
+        lines.append("script latn { feature kern ; }")
+    elif kind == "contexts":
+        lookups, substitution = data
+        for number, (parts, _) in enumerate(lookups):
+            lines += [f"group {group_name(number, part, index)} [{' '.join(glyphs)}] ;"
+                      for part, classes in parts.items() for index, glyphs in enumerate(classes)]
+        # One rule to a definition; the definitions of a name become one lookup.
+        for number, (_, rules) in enumerate(lookups):
+            for before, middle, after in rules:
+                rule = "" if before is None else f"({group_name(number, 'backtrack', before)}) "
+                rule += group_name(number, "input", middle)
+                rule += "" if after is None else f" ({group_name(number, 'lookahead', after)})"
+                lines.append(f"lookup context{number} {{ context {rule} ; sub 0 substitute ; }}")
+        lines.append("lookup substitute {")
+        lines += [f"  sub {glyph} -> {substitute} ;" for glyph, substitute in substitution.items()]
+        lines.append("}")
+        lines.append(f"feature calt calt {{ {' '.join(f'lookup context{number} ;' for number in range(len(lookups)))} }}")
+        lines.append("script latn { feature calt ; }")
     return "\n".join(lines) + "\n"
 
 
@@ -159,6 +244,33 @@ def fea_source(kind, data):
             lines.append(f"  pos base {escaped(base)} {attached};")
         lines.append("} marks;")
         lines.append("feature mark { lookup marks; } mark;")
+    elif kind == "classpairs":
+        firsts, seconds, pairs, exceptions = data
+        lines += [f"@l{index} = [{' '.join(escaped(glyph) for glyph in glyphs)}];" for index, glyphs in enumerate(firsts)]
+        lines += [f"@r{index} = [{' '.join(escaped(glyph) for glyph in glyphs)}];" for index, glyphs in enumerate(seconds)]
+        lines.append("lookup kerning {")
+        # Pairs of single glyphs go before the pairs of classes, whatever their order.
+        lines += [f"  pos {escaped(first)} {escaped(second)} {advance};" for first, second, advance in exceptions]
+        lines += [f"  pos @l{first} @r{second} {advance};" for first, second, advance in pairs]
+        lines.append("} kerning;")
+        lines.append("feature kern { lookup kerning; } kern;")
+    elif kind == "contexts":
+        lookups, substitution = data
+        for number, (parts, _) in enumerate(lookups):
+            lines += [f"{group_name(number, part, index)} = [{' '.join(escaped(glyph) for glyph in glyphs)}];"
+                      for part, classes in parts.items() for index, glyphs in enumerate(classes)]
+        lines.append("lookup substitute {")
+        lines += [f"  sub {escaped(glyph)} by {escaped(substitute)};" for glyph, substitute in substitution.items()]
+        lines.append("} substitute;")
+        for number, (_, rules) in enumerate(lookups):
+            lines.append(f"lookup context{number} {{")
+            for before, middle, after in rules:
+                rule = "" if before is None else f"{group_name(number, 'backtrack', before)} "
+                rule += f"{group_name(number, 'input', middle)}' lookup substitute"
+                rule += "" if after is None else f" {group_name(number, 'lookahead', after)}"
+                lines.append(f"  sub {rule};")
+            lines.append(f"}} context{number};")
+        lines.append(f"feature calt {{ {' '.join(f'lookup context{number};' for number in range(len(lookups)))} }} calt;")
     return "\n".join(lines) + "\n"
 
 
@@ -184,6 +296,8 @@ def expected_rules(kind, data):
     kerning = ligatures = attachments = set()
     if kind == "pairs":
         kerning = {pair for pairs in data for pair in pairs}
+    elif kind == "classpairs":
+        kerning = set(glyph_pairs(data))
     elif kind == "ligatures":
         ligatures = {(tuple(components), ligature) for components, ligature in data}
     elif kind == "marks":
@@ -192,6 +306,17 @@ def expected_rules(kind, data):
                        for base, anchors in bases for mark, mark_kind, mark_anchor in marks}
     return {"kerning (first, second, x-advance)": kerning, "ligatures (components, ligature)": ligatures,
             "mark attachments (base, mark, base anchor x, y, mark anchor x, y)": attachments}
+
+
+def glyph_pairs(data):
+    """The pairs of glyphs that kerning by groups gives, as (first, second, x-advance): an exception
+    before the pairs of its groups."""
+    firsts, seconds, pairs, exceptions = data
+    kerned = {(first, second): advance for first, second, advance in exceptions}
+    for first, second, advance in pairs:
+        for pair in ((a, b) for a in firsts[first] for b in seconds[second]):
+            kerned.setdefault(pair, advance)
+    return [(*pair, advance) for pair, advance in kerned.items()]
 
 
 def check_font(name, kind, data, tool, path):
@@ -242,6 +367,8 @@ def shaping_samples(kind, data, characters):
         return "".join(characters[glyph] for glyph in glyphs)
 
     samples = []
+    if kind == "classpairs":
+        kind, data = "pairs", [glyph_pairs(data)]
     if kind == "pairs":
         pairs = [(first, second) for lookup in data for first, second, _ in lookup
                  if first in characters and second in characters]
@@ -281,6 +408,18 @@ def shaping_samples(kind, data, characters):
             glyphs = [generator.choice(bases), *(generator.choice(members[mark_class])
                                                  for mark_class in mark_classes)]
             samples.append((text(glyphs), None))
+    elif kind == "contexts":
+        lookups, _ = data
+        # The glyphs a rule matches, alone, and between two other characters.
+        for number in range(SAMPLES):
+            parts, rules = generator.choice(lookups)
+            before, middle, after = generator.choice(rules)
+            glyphs = [generator.choice(parts[part][index]) for part, index in
+                      (("backtrack", before), ("input", middle), ("lookahead", after)) if index is not None]
+            if number % 5 == 0:
+                glyphs = [generator.choice(list(characters)), *glyphs, generator.choice(list(characters))]
+            if all(glyph in characters for glyph in glyphs):
+                samples.append((text(glyphs), None))
     return samples
 
 
@@ -348,10 +487,11 @@ def compare_shaping(name, kind, data, fonts, characters, directory):
 
     # The texts must be ones the rules apply to, or shaping them alike says little.
     lines = shaped["Ligrex"]
-    if kind == "pairs":
-        unkerned = shape(fonts["Ligrex"], texts_path, len(texts), "-kern")
-        applied = sum(line != plain for line, plain in zip(lines, unkerned))
-        what = "kerned"
+    if kind in ("pairs", "classpairs", "contexts"):
+        feature = "calt" if kind == "contexts" else "kern"
+        plain = shape(fonts["Ligrex"], texts_path, len(texts), "-" + feature)
+        applied = sum(line != unchanged for line, unchanged in zip(lines, plain))
+        what = "with a substitute" if kind == "contexts" else "kerned"
     elif kind == "ligatures":
         applied = sum(any(glyph == ligature for glyph, _, _ in shaped_glyphs(line))
                       for line, (_, ligature) in zip(lines, samples))
@@ -390,10 +530,17 @@ def said_last(failure):
     return lines[-1].strip() if lines else "no output"
 
 
-def check(cases, commands, characters, directory, failed):
+def layout_bytes(path):
+    """The bytes of the font's GSUB, GPOS and GDEF together."""
+    font = TTFont(path)
+    return sum(len(font.reader[tag]) for tag in ("GSUB", "GPOS", "GDEF") if tag in font.reader)
+
+
+def check(cases, commands, characters, directory, failed, sizes):
     """Compiles every case once with both tools and checks that both fonts give exactly the generated
-    rules and shape texts drawn from them alike, or the comparison means nothing. A tool that fails is
-    noted in `failed` and skipped for the case from then on, as is the check of the case."""
+    rules and shape texts drawn from them alike, or the comparison means nothing; notes the bytes of
+    each font's layout in `sizes`. A tool that fails is noted in `failed` and skipped for the case from
+    then on, as is the check of the case."""
     for name, kind, data, description in cases:
         progress(f"compiling {name} ({description}) once with each tool, then checking both fonts")
         for tool, (command, _) in commands[name].items():
@@ -404,6 +551,7 @@ def check(cases, commands, characters, directory, failed):
         if not any((name, tool) in failed for tool in commands[name]):
             for tool, (_, output) in commands[name].items():
                 check_font(name, kind, data, tool, output)
+                sizes[name, tool] = layout_bytes(output)
             if kind != "none":
                 compare_shaping(name, kind, data, {tool: output for tool, (_, output) in commands[name].items()},
                                 characters, directory)
@@ -412,10 +560,11 @@ def check(cases, commands, characters, directory, failed):
 def measure(cases, characters, directory):
     """Times every case; the rounds go round the cases, and each fontTools round follows the
     Ligrex round of its case, so that a change in the machine's load falls on all of them alike.
-    Returns the medians and peaks of each tool that could compile a case, and the failures."""
+    Returns the medians and peaks of each tool that could compile a case, the failures, and the bytes
+    of the layout tables each tool wrote."""
     commands = {name: write_sources(name, kind, data, directory) for name, kind, data, _ in cases}
-    failed = {}
-    check(cases, commands, characters, directory, failed)
+    failed, sizes = {}, {}
+    check(cases, commands, characters, directory, failed, sizes)
     times = {(name, tool): [] for name in commands for tool in ("Ligrex", "fontTools")}
     for round_number in range(max(rounds, fonttools_rounds)):
         progress(f"timing round {round_number + 1} of {max(rounds, fonttools_rounds)}")
@@ -441,7 +590,7 @@ def measure(cases, characters, directory):
             "inner": statistics.median(float(output.split()[-1]) for _, _, _, output in measured)
                      if tool == "fontTools" else None,
         }
-    return results, failed
+    return results, failed, sizes
 
 
 def main():
@@ -456,7 +605,7 @@ def main():
     cases = make_cases(font, names)
 
     with tempfile.TemporaryDirectory() as directory:
-        results, failed = measure(cases, glyph_characters(font), directory)
+        results, failed, _ = measure(cases, glyph_characters(font), directory)
 
     print(f"font: {os.path.basename(font_path)}, {len(names)} usable glyph names; medians of {rounds} Ligrex "
           f"rounds and {fonttools_rounds} fontTools round{'s' if fonttools_rounds > 1 else ''}")

@@ -23,7 +23,9 @@ util::CountedPointer<BlockGraphTable> assembleGdefTable(const std::vector<std::u
 
   util::CountedPointer<TableBlock> glyphClassDef;
   if (!glyphClasses.empty()) glyphClassDef = writeClassDef(glyphClasses);
-  auto markAttachClassDef = writeClassDef(markClasses);
+  // Without mark attachment classes the ClassDef is left out: a NULL offset gives every glyph class 0.
+  util::CountedPointer<TableBlock> markAttachClassDef;
+  if (classed(markClasses)) markAttachClassDef = writeClassDef(markClasses);
 
   // Mark filtering sets need version 1.2, which adds MarkGlyphSetsDef.
   const auto &markSets = groups.markSets();

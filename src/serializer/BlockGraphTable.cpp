@@ -1,5 +1,13 @@
 // Laying out a layout table whose subtables are joined by 16-bit offsets.
 //
+// Every table is laid out with blocks of equal bytes and links written once
+// (`shareIdenticalBlocks`: anchors, Coverage and ClassDef tables, PairSets,
+// whole subtables), as long as shaping engines can still check the table
+// within their budget (`withinSanitizerBudget`); where sharing everything is
+// past the budget, only blocks without links are shared, and where even that
+// is, none. A table without equal blocks is laid out as if nothing were
+// shared.
+//
 // How a table too large for its offsets is handled, stage by stage; each
 // stage runs only where the one before it did not fit, so that whatever fits
 // is written as it always was.
@@ -13,20 +21,17 @@
 // 2. The table is laid out with every block after all blocks that point to
 //    it, blocks of equal depth in the order they were collected
 //    (`orderByDepth`).
-// 3. Blocks of equal bytes and links are made one (`shareIdenticalBlocks`),
-//    as long as shaping engines can still check the table within their
-//    budget (`withinSanitizerBudget`), and laid out again by depth.
-// 4. Each block is placed right before the blocks only it leads to
+// 3. Each block is placed right before the blocks only it leads to
 //    (`orderKeepingSubgraphs`), so that a subtable and its own blocks stay
 //    within reach of each other however large the subtables before it.
-// 5. Where sharing everything is past the budget, only blocks without links
-//    (anchors, Coverage tables) are shared, and 3 and 4 are tried again.
-// 6. When the whole table still does not fit, every lookup becomes an
+// 4. When sharing took the table past the budget, 2 and 3 are tried with
+//    less sharing, as above.
+// 5. When the whole table still does not fit, every lookup becomes an
 //    extension lookup (`assembleLayoutTable` in assembly/LayoutTable.cpp); its
 //    subtables are reached by 32-bit offsets, and each is laid out as a part
 //    of its own with copies of the blocks it shares with others
 //    (`cutAtWideLinks`).
-// 7. A lookup that does not fit even alone as an extension lookup is reported
+// 6. A lookup that does not fit even alone as an extension lookup is reported
 //    by name at its definition (`reportLookupsThatDoNotFit` in
 //    assembly/LayoutTable.cpp); no font is written then. A table that no layout
 //    fits fails when its bytes are asked for (`BlockGraphTable::data`).
@@ -439,30 +444,27 @@ util::CountedPointer<OpenType::Block> layOutKeepingSubgraphs(const IndexGraph &g
   return {};
 }
 
-// A graph with equal blocks shared: by depth first, then as above.
-util::CountedPointer<OpenType::Block> layOutSharing(const IndexGraph &shared) {
-  if (auto bytes = layOut(shared, orderByDepth(shared))) return bytes;
-  return layOutKeepingSubgraphs(shared);
+// By depth first, then as above.
+util::CountedPointer<OpenType::Block> layOutByDepthFirst(const IndexGraph &graph) {
+  if (auto bytes = layOut(graph, orderByDepth(graph))) return bytes;
+  return layOutKeepingSubgraphs(graph);
 }
 
 }  // namespace
 
-// The blocks by depth. When an offset does not reach, the layout is made
-// again with equal blocks shared, then with each block's own blocks kept
+// Equal blocks shared, by depth, then with each block's own blocks kept
 // right after it, then part by part. Where sharing every equal block would
 // take shaping engines' checks past their budget (a large array shared by
-// equal subtables is checked once for each), the layouts are made without
-// sharing, then with only the blocks without links shared: the anchors and
-// Coverage tables that subtables split for their offsets count once.
+// equal subtables is checked once for each), only the blocks without links
+// are shared: the anchors and Coverage tables that subtables split for their
+// offsets count once; and where even that is past the budget, nothing is.
 util::CountedPointer<OpenType::Block> BlockGraphTable::layOutFitting() {
   IndexGraph graph = collect(roots_);
-  if (auto bytes = layOut(graph, orderByDepth(graph))) return bytes;
   if (IndexGraph shared = shareIdenticalBlocks(graph, false); withinSanitizerBudget(shared))
-    return layOutSharing(shared);
-  if (auto bytes = layOutKeepingSubgraphs(graph)) return bytes;
+    return layOutByDepthFirst(shared);
   if (IndexGraph shared = shareIdenticalBlocks(graph, true); withinSanitizerBudget(shared))
-    return layOutSharing(shared);
-  return {};
+    return layOutByDepthFirst(shared);
+  return layOutByDepthFirst(graph);
 }
 
 bool BlockGraphTable::fits() {

@@ -338,11 +338,10 @@ TEST(LayoutTables, ScriptListOfAnUnsortedSourceInBytes) {
             "0002 4446 4C54 002C 6C61 746E 001C "        // ScriptList: ScriptCount, DFLT, latn
             "0001 0000 0001 0022 "                       // Lookup: type, flag, SubTableCount, its empty subtable
             "0000 0001 0000 "                            // kern: FeatureParams, LookupIndexCount, the lookup
-            "0000 0002 4445 5520 001A 5452 4B20 0014 "  // latn: DefaultLangSys, LangSysCount, DEU, TRK
-            "0012 0000 "                                 // DFLT: DefaultLangSys, LangSysCount
-            "0000 FFFF 0000 "                            // TRK: LookupOrder, ReqFeatureIndex, FeatureIndexCount
+            "0000 0002 4445 5520 0014 5452 4B20 001C "  // latn: DefaultLangSys, LangSysCount, DEU, TRK
+            "000C 0000 "                                 // DFLT: DefaultLangSys, LangSysCount
             "0000 FFFF 0001 0000 "                       // DEU, with kern
-            "0000 FFFF 0000");                           // DFLT's default language system, without features
+            "0000 FFFF 0000");  // TRK and DFLT's default language system, both without features: one table
   EXPECT_EQ(assembly.fixture.diagnostics(), "");
 }
 
@@ -397,11 +396,10 @@ TEST(GdefTable, WithoutClassesThereIsNoTable) {
   }
 }
 
-TEST(GdefTable, WithOneClassedGlyphHoldsItsClassAndAnEmptyMarkAttachClassDef) {
+TEST(GdefTable, WithOneClassedGlyphHoldsItsClassAndNoMarkAttachClassDef) {
   Assembly assembly("group @ligatures [d] ligature ;\n");
   EXPECT_EQ(gdefBytes(assembly),
-            "0001 0000 0010 0000 0000 000C "  // Version, GlyphClassDef, AttachList, LigCaretList, MarkAttachClassDef
-            "0002 0000 "                      // MarkAttachClassDef: format 2 without ranges
+            "0001 0000 000C 0000 0000 0000 "  // Version, GlyphClassDef, AttachList, LigCaretList, MarkAttachClassDef
             "0001 0004 0001 0002");           // GlyphClassDef: format 1 from d, one glyph, ligature class
 }
 
@@ -415,9 +413,8 @@ TEST(GdefTable, MarkFilteringSetsMakeVersion12) {
       "lookup l { ignore mark outside @marks ; sub a -> b ; }\n");
   ASSERT_EQ(assembly.fixture.diagnostics(), "");
   EXPECT_EQ(gdefBytes(assembly),
-            "0001 0002 001E 0000 0000 001A 000E "  // Version 1.2, ..., MarkAttachClassDef, MarkGlyphSetsDef
-            "0001 0002 0000 0022 0000 001A "       // MarkGlyphSetsDef: format, count, Offset32s
-            "0002 0000 "                           // MarkAttachClassDef without ranges
+            "0001 0002 001A 0000 0000 0000 000E "  // Version 1.2, ..., MarkAttachClassDef, MarkGlyphSetsDef
+            "0001 0002 0000 001E 0000 0016 "       // MarkGlyphSetsDef: format, count, Offset32s
             "0002 0001 0008 0009 0003 "            // GlyphClassDef: acute and grave are marks
             "0001 0002 0008 0009 "                 // set 1: acute, grave
             "0001 0001 0008");                     // set 0: acute
@@ -430,8 +427,7 @@ TEST(GdefTable, LigatureCaretsHaveTheirLigCaretList) {
   Assembly alone("");
   GlyphSetFixture &fixture = alone.fixture;
   EXPECT_EQ(fixture::hex(tableBytes(*assembleGdefTable(fixture.glyphClasses, fixture.groups, carets, fixture.font))),
-            "0001 0000 0000 0000 0010 000C "  // Version, GlyphClassDef, AttachList, LigCaretList, MarkAttachClassDef
-            "0002 0000 "                      // MarkAttachClassDef without ranges
+            "0001 0000 0000 0000 000C 0000 "  // Version, GlyphClassDef, AttachList, LigCaretList, MarkAttachClassDef
             "0012 0002 000C 0008 "            // LigCaretList: Coverage, LigGlyphCount, LigGlyphs of b and d
             "0001 0012 "                      // LigGlyph of d: CaretCount, CaretValue
             "0002 0016 0012 "                 // LigGlyph of b: its two CaretValues
@@ -442,10 +438,10 @@ TEST(GdefTable, LigatureCaretsHaveTheirLigCaretList) {
   Assembly withSets("group @top [acute] mark ;\nlookup l { ignore mark outside @top ; sub a -> b ; }\n");
   GlyphSetFixture &sets = withSets.fixture;
   std::string gdef = fixture::hex(tableBytes(*assembleGdefTable(sets.glyphClasses, sets.groups, carets, sets.font)));
-  // Version 1.2, GlyphClassDef, AttachList, LigCaretList at 26,
+  // Version 1.2, GlyphClassDef, AttachList, LigCaretList at 22,
   // MarkAttachClassDef, MarkGlyphSetsDef; the LigCaretList as above.
-  EXPECT_EQ(gdef.substr(0, 35), "0001 0002 0022 0000 001A 0016 000E ");
-  EXPECT_EQ(gdef.substr(26 * 5 / 2, 20), "0020 0002 001A 0016 ");
+  EXPECT_EQ(gdef.substr(0, 35), "0001 0002 001E 0000 0016 0000 000E ");
+  EXPECT_EQ(gdef.substr(22 * 5 / 2, 20), "0020 0002 001A 0016 ");
 }
 
 TEST(GdefTable, GlyphClassesComeFromGroupsAndMarkClassesFromTheGroupsLookupsName) {

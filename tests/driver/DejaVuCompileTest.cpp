@@ -197,7 +197,7 @@ TEST(DejaVuCompile, LigatureCaretsMakeAGdefOfTheirOwn) {
             "  carets fl: :12 700\n"
             "  carets uniFB03: -20 660 1300\n"
             "  carets uniFB04: -20 660 1300\n"
-            "  MarkAttachClassDef empty\n");
+            "  MarkAttachClassDef none\n");
   LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
   ProcessResult shaped = shapeText(directory, "", "fi");
   EXPECT_EQ(shaped.standardOutput, "[f=0+721|i=1+569]\n") << shaped.standardError;

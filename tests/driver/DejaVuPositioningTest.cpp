@@ -243,7 +243,7 @@ TEST(DejaVuPositioningTables, FontToolsDecodesTheValueRecordsAndContextSubtables
             "GDEF\n"
             "  GlyphClassDef gravecomb=3 acutecomb=3\n"
             "  AttachList none, LigCaretList none\n"
-            "  MarkAttachClassDef empty\n");
+            "  MarkAttachClassDef none\n");
 }
 
 // A base that gives one mark another anchor puts it in a class of its own;

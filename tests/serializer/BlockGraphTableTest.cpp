@@ -78,8 +78,10 @@ TEST(BlockGraphTable, PlacesEveryBlockOnceAfterAllItsParentsWithOffsetsFromEachP
       {"a grandchild collected before its uncle is placed after it", node("", {node("00AA"), b}),
        "0008 0004 00BB 0006 00AA 00CC"},
       {"NULL offsets", node("0001", {nullptr, node("00AA"), nullptr}), "0001 0000 0008 0000 00AA"},
-      {"blocks of equal bytes stay apart while the table fits", node("", {node("00AA"), node("00AA")}),
-       "0006 0004 00AA 00AA"},
+      {"blocks of equal bytes are written once, also where the table would fit without sharing",
+       node("", {node("00AA"), node("00AA")}), "0004 0004 00AA"},
+      {"blocks of equal bytes and equal links too", node("", {node("0001", {node("00AA")}), node("0001", {node("00AA")})}),
+       "0004 0004 0001 0004 00AA"},
   };
   for (const Case &test : cases) EXPECT_EQ(hex(laidOut(test.root)), test.expected) << test.graph;
 }
