@@ -21,8 +21,46 @@ namespace {
 
 using Lookups = std::vector<util::CountedPointer<Lookup>>;
 
-// The records of the context rules without backtrack and lookahead, by
-// their subtables, made on first use.
+// The rules of a run of consecutive context rules of one lookup, all able to
+// share one Format 2 subtable (see ContextClassRun), as the smallest of their
+// Format 3 subtables, one Format 2 subtable and, where every list is one
+// glyph, one Format 1 subtable. A tie keeps Format 3, and so the bytes of a
+// rule that Format 3 writes smallest.
+void writeContextRun(const std::vector<ContextRecord *> &run, bool chained,
+                     std::vector<util::CountedPointer<TableBlock>> &subtables) {
+  if (run.empty()) return;
+  std::vector<ContextRule> rules;
+  std::size_t recordBytes = 0;
+  bool singleGlyphs = true;
+  for (const ContextRecord *record : run) {
+    rules.push_back(record->rule);
+    recordBytes += 4 * record->references.size();
+    for (const auto *part : {&record->rule.backtrack, &record->rule.input, &record->rule.lookahead})
+      for (const auto &list : *part) singleGlyphs = singleGlyphs && list.size() == 1;
+  }
+  std::uint16_t format = 3;
+  std::size_t smallest = contextSubtablesSize(rules, 3, chained);
+  for (std::uint16_t candidate : {1, 2}) {
+    if (candidate == 1 && !singleGlyphs) continue;
+    std::size_t size = contextSubtablesSize(rules, candidate, chained);
+    // The whole subtable, records included, within reach of its offsets.
+    if (size < smallest && size + recordBytes <= 0xFFFF) {
+      format = candidate;
+      smallest = size;
+    }
+  }
+  if (format == 3) {
+    for (const ContextRecord *record : run) subtables.push_back(record->subtable.block);
+    return;
+  }
+  RuleSetSubtable subtable = format == 1 ? (chained ? writeChainContextFormat1(rules) : writeContextFormat1(rules))
+                                         : (chained ? writeChainContextFormat2(rules) : writeContextFormat2(rules));
+  for (std::size_t i = 0; i < run.size(); ++i) run[i]->subtable = subtable.rules[i];
+  subtables.push_back(subtable.block);
+}
+
+// The records of the context rules by the subtables they were compiled to,
+// made on first use.
 class ContextRuleRecords {
  public:
   explicit ContextRuleRecords(LookupCompilation &compilation) : compilation_(compilation) {}
@@ -30,19 +68,54 @@ class ContextRuleRecords {
   // Writes the lookup's rules again as chaining rules: the same input,
   // nothing before or after it.
   void writeAsChainingRules(Lookup &lookup) {
-    if (records_.empty())
-      for (ContextRecord &record : compilation_.contextRecords)
-        if (!record.input.empty()) records_.emplace(record.subtable.block.get(), &record);
     for (auto &subtable : lookup.subtables) {
-      ContextRecord &record = *records_.at(subtable.get());
-      record.subtable = writeChainContextFormat3({}, record.input, {});
-      record.input.clear();
+      ContextRecord &record = recordOf(*subtable);
+      record.subtable = writeChainContextFormat3({}, record.rule.input, {});
       subtable = record.subtable.block;
+      records_.emplace(subtable.get(), &record);
     }
     lookup.type = contextLookupType(*lookup.table, true);
   }
 
+  // Writes runs of consecutive rules of the context lookup as one Format 1
+  // or 2 subtable each where that is smaller than their Format 3 subtables.
+  // Rules are tried in the order of the subtables, and within a subtable in
+  // the order of the rule set of the glyph, which keeps the order of the
+  // rules; rules of two rule sets never match at one glyph. A run ends
+  // before a rule whose lists overlap a list of the run in the same part
+  // without being equal to it.
+  void writeRuleSetSubtables(Lookup &lookup) {
+    bool chained = isChainingContext(*lookup.type);
+    std::vector<util::CountedPointer<TableBlock>> subtables;
+    std::vector<ContextRecord *> run;
+    ContextClassRun classes(chained);
+    for (const auto &subtable : lookup.subtables) {
+      ContextRecord &record = recordOf(*subtable);
+      std::size_t recordCount = record.references.size();
+      if (!classes.fits(record.rule, recordCount)) {
+        writeContextRun(run, chained, subtables);
+        run.clear();
+        classes = ContextClassRun(chained);
+        // A rule whose own lists overlap keeps its Format 3 subtable.
+        if (!classes.fits(record.rule, recordCount)) {
+          subtables.push_back(subtable);
+          continue;
+        }
+      }
+      classes.add(record.rule, recordCount);
+      run.push_back(&record);
+    }
+    writeContextRun(run, chained, subtables);
+    lookup.subtables = std::move(subtables);
+  }
+
  private:
+  ContextRecord &recordOf(const TableBlock &subtable) {
+    if (records_.empty())
+      for (ContextRecord &record : compilation_.contextRecords) records_.emplace(record.subtable.block.get(), &record);
+    return *records_.at(&subtable);
+  }
+
   LookupCompilation &compilation_;
   std::unordered_map<const TableBlock *, ContextRecord *> records_;
 };
@@ -52,9 +125,8 @@ class ContextRuleRecords {
 // and lookahead become one chaining context lookup, and single and multiple
 // substitutions one multiple substitution lookup, so that a rule that
 // matches keeps the later ones from applying, as among rules of one type.
-void mergeLookupRuns(Lookups &lookups, LookupCompilation &compilation) {
+void mergeLookupRuns(Lookups &lookups, ContextRuleRecords &records) {
   if (lookups.empty()) return;
-  ContextRuleRecords records(compilation);
   std::size_t kept = 0;
   for (std::size_t i = 1; i < lookups.size(); ++i) {
     Lookup &earlier = *lookups[kept];
@@ -352,7 +424,10 @@ util::CountedPointer<BlockGraphTable> assembleLayoutTable(
     LookupCompilation &compilation, Diagnostics &diagnostics, OpenType::Font &font, LayoutTable layoutTable,
     bool keepWhenEmpty) {
   OpenType::Tag tag = layoutTable == LayoutTable::GSUB ? OpenType::Tag("GSUB") : OpenType::Tag("GPOS");
-  mergeLookupRuns(lookups, compilation);
+  ContextRuleRecords contextRules(compilation);
+  mergeLookupRuns(lookups, contextRules);
+  for (const auto &lookup : lookups)
+    if (lookup->type && isContext(*lookup->type)) contextRules.writeRuleSetSubtables(*lookup);
   LayoutTableAssembly assembly(features, featureUsed, lookups, diagnostics, tag);
   auto lookupList = assembly.lookupList();
   resolveContextLookups(compilation, lookups, assembly.lookupUsed(), layoutTable, diagnostics);

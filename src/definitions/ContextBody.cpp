@@ -92,9 +92,9 @@ void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTab
     ContextSubtable subtable =
         chaining ? writeChainContextFormat3(backtrack, input, lookahead) : writeContextFormat3(input);
     lookup.subtables.push_back(subtable.block);
-    if (chaining) input.clear();
-    compilation.contextRecords.push_back(
-        {lookup.table.value_or(LayoutTable::GSUB), std::move(subtable), std::move(references), std::move(input)});
+    compilation.contextRecords.push_back({lookup.table.value_or(LayoutTable::GSUB), std::move(subtable),
+                                          std::move(references),
+                                          {std::move(backtrack), std::move(input), std::move(lookahead)}});
   } catch (const UnknownLookupException &) {
     preprocessor.report(rulePosition) << "Unknown context lookup." << std::endl;
     // A reference word that was the body's "}" has ended the body already.

@@ -15,7 +15,8 @@
 // by LookupPlacement, and has the type of a GSUB context lookup until then.
 // The lookup gets one Format 3 context subtable (chaining context when it
 // has backtrack or lookahead lists), whose lookup records are written when
-// its table is assembled.
+// its table is assembled; the assembly may write consecutive rules of one
+// lookup again as one Format 1 or 2 subtable.
 void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups, Lookup &lookup,
                       LookupCompilation &compilation);
 

@@ -18,16 +18,16 @@ struct NestedLookupReference {
   util::String lookupName;
 };
 
-// A compiled context subtable whose nested lookups are found once all
-// lookups are known, when the table of the context lookup is assembled.
+// A context rule whose nested lookups are found once all lookups are known,
+// when the table of the context lookup is assembled. The rule is compiled as
+// a Format 3 subtable of its own; the assembly writes the rules of a lookup
+// again in Format 1 or 2 where that is smaller, and the record then stands at
+// the rule's table there.
 struct ContextRecord {
   LayoutTable table;
   ContextSubtable subtable;
   std::vector<NestedLookupReference> references;
-  // The input glyph lists of a rule without backtrack and lookahead, which
-  // is written again as a chaining rule when a chaining rule joins its
-  // lookup.
-  std::vector<std::vector<std::uint16_t>> input;
+  ContextRule rule;
 };
 
 // The AnchorPoint field of an AnchorFormat2 table, to be filled with the

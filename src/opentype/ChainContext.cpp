@@ -22,6 +22,32 @@ ContextSubtable writeChainContextFormat3(std::span<const std::vector<std::uint16
   return subtable;
 }
 
+RuleSetSubtable writeChainContextFormat1(std::span<const ContextRule> rules) {
+  NumberedRules numbered = numberRules(rules, 1);
+  RuleSetSubtable subtable{util::makeCounted<TableBlock>(), {}};
+  OffsetWriter writer(subtable.block);
+  writer.writeUInt16(1);                                 // format
+  writer.writeOffset(writeCoverage(numbered.coverage));  // coverageOffset
+  writeRuleSets(writer, numbered, true, subtable.rules);  // chainedSeqRuleSetCount, chainedSeqRuleSetOffsets
+  return subtable;
+}
+
+RuleSetSubtable writeChainContextFormat2(std::span<const ContextRule> rules) {
+  NumberedRules numbered = numberRules(rules, 2);
+  auto classDef = [](const std::vector<std::uint16_t> &classes) {
+    return classes.empty() ? util::CountedPointer<TableBlock>() : writeClassDef(classes);
+  };
+  RuleSetSubtable subtable{util::makeCounted<TableBlock>(), {}};
+  OffsetWriter writer(subtable.block);
+  writer.writeUInt16(2);                                      // format
+  writer.writeOffset(writeCoverage(numbered.coverage));       // coverageOffset
+  writer.writeOffset(classDef(numbered.backtrackClasses));    // backtrackClassDefOffset
+  writer.writeOffset(writeClassDef(numbered.inputClasses));   // inputClassDefOffset
+  writer.writeOffset(classDef(numbered.lookaheadClasses));    // lookaheadClassDefOffset
+  writeRuleSets(writer, numbered, true, subtable.rules);  // chainedClassSeqRuleSetCount, chainedClassSeqRuleSetOffsets
+  return subtable;
+}
+
 DecodedContext readChainContext(OpenType::BlockReader subtable) {
   const OpenType::BlockReader start = subtable;
   DecodedContext context;

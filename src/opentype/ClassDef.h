@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -11,6 +12,9 @@
 // A ClassDef table from the class of every glyph, indexed by glyph id; 0 is
 // no class. Format 2 unless Format 1 is strictly smaller.
 util::CountedPointer<TableBlock> writeClassDef(std::span<const std::uint16_t> classes);
+
+// The bytes writeClassDef writes for the classes.
+std::size_t classDefSize(std::span<const std::uint16_t> classes);
 
 // A glyph and the class a ClassDef gives it.
 struct ClassedGlyph {

@@ -1,5 +1,8 @@
 #include "opentype/Context.h"
 
+#include <algorithm>
+#include <map>
+
 #include "opentype/Coverage.h"
 #include "opentype/Decoding.h"
 #include "serializer/CountField.h"
@@ -22,6 +25,229 @@ void writeSequenceLookupRecords(ContextSubtable &subtable, std::span<const Seque
     subtable.lookupRecords.writeUInt16(record.sequenceIndex);    // SequenceIndex
     subtable.lookupRecords.writeUInt16(record.lookupListIndex);  // LookupListIndex
   }
+}
+
+namespace {
+
+using GlyphList = std::vector<std::uint16_t>;
+
+// A rule table's bytes before its SequenceLookupRecords.
+std::size_t ruleSize(const ContextRule &rule, bool chained) {
+  std::size_t sequences = 2 * (rule.input.size() - 1);
+  return chained ? 8 + 2 * rule.backtrack.size() + sequences + 2 * rule.lookahead.size() : 4 + sequences;
+}
+
+// Numbers the distinct lists from `first` on in the order given and gives
+// their glyphs that class in classes, indexed by glyph id.
+std::map<GlyphList, std::uint16_t> numberClasses(const std::vector<const GlyphList *> &lists, std::uint16_t first,
+                                                 std::vector<std::uint16_t> &classes) {
+  std::map<GlyphList, std::uint16_t> classOf;
+  for (const GlyphList *list : lists) {
+    auto [entry, added] = classOf.try_emplace(*list, std::uint16_t(first + classOf.size()));
+    if (!added || entry->second == 0) continue;
+    if (!list->empty() && list->back() >= classes.size()) classes.resize(list->back() + 1u, 0);
+    for (std::uint16_t glyph : *list) classes[glyph] = entry->second;
+  }
+  return classOf;
+}
+
+// SequenceRule, ClassSequenceRule, ChainedSequenceRule or
+// ChainedClassSequenceRule, its SequenceLookupRecords written later.
+util::CountedPointer<TableBlock> writeRule(const NumberedRules::Rule &rule, bool chained, ContextSubtable &table) {
+  table.block = util::makeCounted<TableBlock>();
+  OffsetWriter writer(table.block);
+  if (chained) {
+    writer.writeUInt16(countField(rule.backtrack.size(), "backtrack glyph lists in one context"));  // backtrackGlyphCount
+    // backtrackSequence, nearest to the input first
+    for (auto glyph = rule.backtrack.rbegin(); glyph != rule.backtrack.rend(); ++glyph) writer.writeUInt16(*glyph);
+  }
+  writer.writeUInt16(countField(rule.input.size(), "glyph lists in one context"));  // glyphCount or inputGlyphCount
+  if (!chained) {
+    table.lookupCountField = writer;
+    writer.writeUInt16(0);  // seqLookupCount, written with the records
+  }
+  for (std::size_t i = 1; i < rule.input.size(); ++i) writer.writeUInt16(rule.input[i]);  // inputSequence
+  if (chained) {
+    writer.writeUInt16(countField(rule.lookahead.size(), "lookahead glyph lists in one context"));  // lookaheadGlyphCount
+    for (std::uint16_t glyph : rule.lookahead) writer.writeUInt16(glyph);  // lookaheadSequence
+    table.lookupCountField = writer;
+    writer.writeUInt16(0);  // seqLookupCount, written with the records
+  }
+  table.lookupRecords = writer;
+  return table.block;
+}
+
+}  // namespace
+
+NumberedRules numberRules(std::span<const ContextRule> rules, std::uint16_t format) {
+  NumberedRules numbered;
+  for (const ContextRule &rule : rules)
+    numbered.coverage.insert(numbered.coverage.end(), rule.input[0].begin(), rule.input[0].end());
+  std::sort(numbered.coverage.begin(), numbered.coverage.end());
+  numbered.coverage.erase(std::unique(numbered.coverage.begin(), numbered.coverage.end()), numbered.coverage.end());
+
+  if (format == 1) {
+    auto glyphs = [](const std::vector<GlyphList> &lists) {
+      std::vector<std::uint16_t> sequence;
+      for (const GlyphList &list : lists) sequence.push_back(list[0]);
+      return sequence;
+    };
+    for (const ContextRule &rule : rules) {
+      auto set = std::lower_bound(numbered.coverage.begin(), numbered.coverage.end(), rule.input[0][0]);
+      numbered.rules.push_back({glyphs(rule.backtrack), glyphs(rule.input), glyphs(rule.lookahead),
+                                std::uint16_t(set - numbered.coverage.begin())});
+    }
+    numbered.setCount = numbered.coverage.size();
+    return numbered;
+  }
+
+  // The input classes: those of the first lists of the rules first, so that
+  // the ClassSet array ends at the last of them. Class 0 is every glyph the
+  // ClassDef leaves out; the largest list that only ever begins an input may
+  // be it, as the Coverage keeps other glyphs from starting a rule. That
+  // leaves its glyphs out of the ClassDef and its set out of the array.
+  std::vector<const GlyphList *> backtrack, first, input, lookahead;
+  std::set<GlyphList> laterInput;
+  for (const ContextRule &rule : rules) {
+    for (const GlyphList &list : rule.backtrack) backtrack.push_back(&list);
+    first.push_back(&rule.input[0]);
+    for (std::size_t i = 1; i < rule.input.size(); ++i) laterInput.insert(rule.input[i]);
+    for (const GlyphList &list : rule.lookahead) lookahead.push_back(&list);
+  }
+  const GlyphList *classZero = nullptr;
+  for (const GlyphList *list : first)
+    if (!laterInput.contains(*list) && (classZero ? classZero->size() : 0) < list->size()) classZero = list;
+  if (classZero) input.push_back(classZero);
+  input.insert(input.end(), first.begin(), first.end());
+  for (const ContextRule &rule : rules)
+    for (std::size_t i = 1; i < rule.input.size(); ++i) input.push_back(&rule.input[i]);
+
+  auto backtrackClasses = numberClasses(backtrack, 1, numbered.backtrackClasses);
+  auto inputClasses = numberClasses(input, classZero ? 0 : 1, numbered.inputClasses);
+  auto lookaheadClasses = numberClasses(lookahead, 1, numbered.lookaheadClasses);
+  auto classes = [](const std::vector<GlyphList> &lists, const std::map<GlyphList, std::uint16_t> &classOf) {
+    std::vector<std::uint16_t> sequence;
+    for (const GlyphList &list : lists) sequence.push_back(classOf.at(list));
+    return sequence;
+  };
+  for (const ContextRule &rule : rules) {
+    NumberedRules::Rule &numberedRule = numbered.rules.emplace_back();
+    numberedRule.backtrack = classes(rule.backtrack, backtrackClasses);
+    numberedRule.input = classes(rule.input, inputClasses);
+    numberedRule.lookahead = classes(rule.lookahead, lookaheadClasses);
+    numberedRule.set = numberedRule.input[0];
+    numbered.setCount = std::max(numbered.setCount, numberedRule.set + std::size_t(1));
+  }
+  return numbered;
+}
+
+void writeRuleSets(OffsetWriter &writer, const NumberedRules &numbered, bool chained,
+                   std::vector<ContextSubtable> &ruleTables) {
+  // The rules of each set, in the order given.
+  std::vector<std::vector<std::size_t>> sets(numbered.setCount);
+  for (std::size_t i = 0; i < numbered.rules.size(); ++i) sets[numbered.rules[i].set].push_back(i);
+  ruleTables.resize(numbered.rules.size());
+  writer.writeUInt16(countField(sets.size(), "rule sets in one context"));  // the count of rule sets
+  for (const auto &set : sets) {
+    if (set.empty()) {
+      writer.writeOffset({});
+      continue;
+    }
+    // SequenceRuleSet, ClassSequenceRuleSet, ChainedSequenceRuleSet or
+    // ChainedClassSequenceRuleSet
+    auto setBlock = util::makeCounted<TableBlock>();
+    OffsetWriter setWriter(setBlock);
+    setWriter.writeUInt16(countField(set.size(), "rules in one rule set"));  // the count of rules
+    for (std::size_t i : set) setWriter.writeOffset(writeRule(numbered.rules[i], chained, ruleTables[i]));
+    writer.writeOffset(setBlock);
+  }
+}
+
+RuleSetSubtable writeContextFormat1(std::span<const ContextRule> rules) {
+  NumberedRules numbered = numberRules(rules, 1);
+  RuleSetSubtable subtable{util::makeCounted<TableBlock>(), {}};
+  OffsetWriter writer(subtable.block);
+  writer.writeUInt16(1);                               // format
+  writer.writeOffset(writeCoverage(numbered.coverage));  // coverageOffset
+  writeRuleSets(writer, numbered, false, subtable.rules);  // seqRuleSetCount, seqRuleSetOffsets
+  return subtable;
+}
+
+RuleSetSubtable writeContextFormat2(std::span<const ContextRule> rules) {
+  NumberedRules numbered = numberRules(rules, 2);
+  RuleSetSubtable subtable{util::makeCounted<TableBlock>(), {}};
+  OffsetWriter writer(subtable.block);
+  writer.writeUInt16(2);                                     // format
+  writer.writeOffset(writeCoverage(numbered.coverage));        // coverageOffset
+  writer.writeOffset(writeClassDef(numbered.inputClasses));  // classDefOffset
+  writeRuleSets(writer, numbered, false, subtable.rules);      // classSeqRuleSetCount, classSeqRuleSetOffsets
+  return subtable;
+}
+
+std::size_t contextSubtablesSize(std::span<const ContextRule> rules, std::uint16_t format, bool chained) {
+  std::size_t size = 0;
+  if (format == 3) {
+    std::set<GlyphList> lists;
+    for (const ContextRule &rule : rules) {
+      std::size_t listCount = rule.backtrack.size() + rule.input.size() + rule.lookahead.size();
+      size += (chained ? 10 : 6) + 2 * listCount;
+      for (const auto *part : {&rule.backtrack, &rule.input, &rule.lookahead}) lists.insert(part->begin(), part->end());
+    }
+    for (const GlyphList &list : lists) size += coverageSize(list);
+    return size;
+  }
+  NumberedRules numbered = numberRules(rules, format);
+  // format, coverageOffset, the ClassDef offsets, the count of rule sets and
+  // their offsets
+  size += 6 + (format == 2 ? (chained ? 6 : 2) : 0) + 2 * numbered.setCount + coverageSize(numbered.coverage);
+  if (format == 2) {
+    size += classDefSize(numbered.inputClasses);
+    // A part that no rule has gets no ClassDef.
+    if (!numbered.backtrackClasses.empty()) size += classDefSize(numbered.backtrackClasses);
+    if (!numbered.lookaheadClasses.empty()) size += classDefSize(numbered.lookaheadClasses);
+  }
+  std::vector<std::size_t> setSizes(numbered.setCount, 0);
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    std::size_t &setSize = setSizes[numbered.rules[i].set];
+    setSize += (setSize == 0 ? 4 : 2) + ruleSize(rules[i], chained);
+  }
+  for (std::size_t setSize : setSizes) size += setSize;
+  return size;
+}
+
+std::optional<std::size_t> ContextClassRun::growth(const ContextRule &rule, std::size_t recordCount) const {
+  // The rule table, its offset in its set and its records; at first the
+  // header, the Coverage and ClassDef headers and a set's count.
+  std::size_t growth = ruleSize(rule, chained_) + 2 + 4 * recordCount + (sizeBound_ == 0 ? 32 : 0);
+  const std::vector<GlyphList> *parts[3] = {&rule.backtrack, &rule.input, &rule.lookahead};
+  for (int part = 0; part < 3; ++part) {
+    // The lists new to the part, which must be apart from the glyphs of the
+    // part and from each other.
+    std::set<GlyphList> added;
+    std::unordered_set<std::uint16_t> addedGlyphs;
+    for (const GlyphList &list : *parts[part]) {
+      if (lists_[part].contains(list) || added.contains(list)) continue;
+      for (std::uint16_t glyph : list)
+        if (glyphs_[part].contains(glyph) || !addedGlyphs.insert(glyph).second) return std::nullopt;
+      added.insert(list);
+      // A ClassDef takes no more than a range of 6 bytes per glyph.
+      growth += 6 * list.size();
+    }
+  }
+  // A new first list adds its glyphs to the Coverage (at most 2 bytes each)
+  // and a rule set for each glyph (Format 1: an offset and a count).
+  if (!firstLists_.contains(rule.input[0])) growth += 6 * rule.input[0].size();
+  if (sizeBound_ + growth > 0xFFFF) return std::nullopt;
+  return growth;
+}
+
+void ContextClassRun::add(const ContextRule &rule, std::size_t recordCount) {
+  sizeBound_ += *growth(rule, recordCount);
+  const std::vector<GlyphList> *parts[3] = {&rule.backtrack, &rule.input, &rule.lookahead};
+  for (int part = 0; part < 3; ++part)
+    for (const GlyphList &list : *parts[part])
+      if (lists_[part].insert(list).second) glyphs_[part].insert(list.begin(), list.end());
+  firstLists_.insert(rule.input[0]);
 }
 
 namespace {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "opentype/ClassDef.h"
@@ -17,9 +21,11 @@ struct SequenceLookupRecord {
   std::uint16_t lookupListIndex;
 };
 
-// A Format 3 context or chaining context subtable whose SequenceLookupRecords
-// are written once the LookupList is known: the writers stand at its
-// SubstCount/PosCount field and at its end, where the records go.
+// A Format 3 context or chaining context subtable, or a rule table of a
+// Format 1 or 2 subtable (SequenceRule, ClassSequenceRule, ChainedSequenceRule
+// or ChainedClassSequenceRule), whose SequenceLookupRecords are written once
+// the LookupList is known: the writers stand at its SubstCount/PosCount
+// (seqLookupCount) field and at its end, where the records go.
 struct ContextSubtable {
   util::CountedPointer<TableBlock> block;
   OffsetWriter lookupCountField;
@@ -30,8 +36,92 @@ struct ContextSubtable {
 // Coverage per input glyph list, each list sorted and free of duplicates.
 ContextSubtable writeContextFormat3(std::span<const std::vector<std::uint16_t>> input);
 
+// The glyph lists of one context rule, each sorted and free of duplicates;
+// the backtrack in text order. A rule of a context subtable that does not
+// chain has an input only.
+struct ContextRule {
+  std::vector<std::vector<std::uint16_t>> backtrack;
+  std::vector<std::vector<std::uint16_t>> input;
+  std::vector<std::vector<std::uint16_t>> lookahead;
+};
+
+// A Format 1 or 2 subtable and the table of each of its rules, in the order
+// the rules were given, for their SequenceLookupRecords.
+struct RuleSetSubtable {
+  util::CountedPointer<TableBlock> block;
+  std::vector<ContextSubtable> rules;
+};
+
+// ContextSubstFormat1 and ContextPosFormat1: every list of every rule is one
+// glyph. The rules of one first glyph are tried in the order given.
+RuleSetSubtable writeContextFormat1(std::span<const ContextRule> rules);
+
+// ContextSubstFormat2 and ContextPosFormat2: every two input lists of the
+// rules are equal or apart (see ContextClassRun), each distinct list a
+// class. The rules of one first class are tried in the order given.
+RuleSetSubtable writeContextFormat2(std::span<const ContextRule> rules);
+
+// The bytes of the Format 1 or 2 subtable of the rules (chained: the
+// ChainContext subtable), or of the Format 3 subtables of the rules, one each,
+// a glyph list that several of them use counted once, as the table holds it
+// once. SequenceLookupRecords, which take 4 bytes each in every format, are
+// left out.
+std::size_t contextSubtablesSize(std::span<const ContextRule> rules, std::uint16_t format, bool chained);
+
+// Rules that may share one Format 2 subtable, and so one Format 1 subtable
+// where every list is one glyph: in each part (backtrack, input, lookahead)
+// every two lists are equal or apart, so that each distinct list is a class
+// of the part's ClassDef, and the subtable stays within reach of its 16-bit
+// offsets by an upper bound of its size.
+class ContextClassRun {
+ public:
+  explicit ContextClassRun(bool chained) : chained_(chained) {}
+
+  // Whether the rule, with recordCount SequenceLookupRecords, can join.
+  bool fits(const ContextRule &rule, std::size_t recordCount) const {
+    return growth(rule, recordCount).has_value();
+  }
+  // Adds a rule that fits.
+  void add(const ContextRule &rule, std::size_t recordCount);
+
+ private:
+  // What the rule adds to the size bound, if it can join.
+  std::optional<std::size_t> growth(const ContextRule &rule, std::size_t recordCount) const;
+
+  bool chained_;
+  // The distinct lists of each part (backtrack, input, lookahead) and the
+  // glyphs they hold, and the lists that begin an input.
+  std::set<std::vector<std::uint16_t>> lists_[3];
+  std::unordered_set<std::uint16_t> glyphs_[3];
+  std::set<std::vector<std::uint16_t>> firstLists_;
+  std::size_t sizeBound_ = 0;
+};
+
 // Completes the subtable with its records, in the given order.
 void writeSequenceLookupRecords(ContextSubtable &subtable, std::span<const SequenceLookupRecord> records);
+
+// What the writers of Formats 1 and 2 share.
+
+// The rules with their lists as glyphs (Format 1) or classes (Format 2), as
+// they are written, and what the subtable lists besides.
+struct NumberedRules {
+  struct Rule {
+    std::vector<std::uint16_t> backtrack, input, lookahead;  // the backtrack in text order
+    std::uint16_t set;  // its rule set: the Coverage Index of its first glyph, or its first class
+  };
+  std::vector<Rule> rules;
+  std::size_t setCount = 0;
+  std::vector<std::uint16_t> coverage;  // the first input glyphs of all rules, sorted
+  // Format 2: the class of every glyph, indexed by glyph id, of each part.
+  std::vector<std::uint16_t> backtrackClasses, inputClasses, lookaheadClasses;
+};
+NumberedRules numberRules(std::span<const ContextRule> rules, std::uint16_t format);
+
+// Writes the rule set count and the offsets to the rule sets at the writer,
+// rule sets without rules as NULL, and fills ruleTables with the rule tables
+// in the order of numbered.rules.
+void writeRuleSets(OffsetWriter &writer, const NumberedRules &numbered, bool chained,
+                   std::vector<ContextSubtable> &ruleTables);
 
 // A context or chaining context subtable as read, of any format.
 // Backtrack sequences are kept as stored: the glyph just before the input

@@ -4,13 +4,28 @@
 #include "serializer/CountField.h"
 #include "serializer/OffsetWriter.h"
 
+namespace {
+
+// The ranges of consecutive glyphs a Format 2 Coverage table of the glyphs
+// would list.
+std::size_t coverageRangeCount(std::span<const std::uint16_t> glyphs) {
+  std::size_t rangeCount = 1;
+  for (std::size_t i = 1; i < glyphs.size(); ++i)
+    if (glyphs[i] != glyphs[i - 1] + 1) ++rangeCount;
+  return rangeCount;
+}
+
+}  // namespace
+
+std::size_t coverageSize(std::span<const std::uint16_t> glyphs) {
+  std::size_t rangeCount = coverageRangeCount(glyphs);
+  return glyphs.size() < 3 * rangeCount ? 4 + 2 * glyphs.size() : 4 + 6 * rangeCount;
+}
+
 util::CountedPointer<TableBlock> writeCoverage(std::span<const std::uint16_t> glyphs) {
   // Coverage Indices are 16-bit; there are no more ranges than glyphs.
   std::uint16_t glyphCount = countField(glyphs.size(), "glyphs in one Coverage table");
-
-  std::uint16_t rangeCount = 1;
-  for (std::size_t i = 1; i < glyphs.size(); ++i)
-    if (glyphs[i] != glyphs[i - 1] + 1) ++rangeCount;
+  auto rangeCount = std::uint16_t(coverageRangeCount(glyphs));
 
   auto block = util::makeCounted<TableBlock>();
   OffsetWriter writer(block);

@@ -18,6 +18,9 @@
 // range of its own (Format 2).
 util::CountedPointer<TableBlock> writeCoverage(std::span<const std::uint16_t> glyphs);
 
+// The bytes writeCoverage writes for the glyphs.
+std::size_t coverageSize(std::span<const std::uint16_t> glyphs);
+
 // The same for the caller's records, given the glyph of a record (a function
 // or a member pointer).
 template <class Records, class GlyphOf>

@@ -9,6 +9,7 @@
 
 #include "assembly/GdefTable.h"
 #include "glyphsets/GlyphSetFixture.h"
+#include "opentype/DecodingFixture.h"
 #include "support/FontBuilder.h"
 
 namespace {
@@ -84,7 +85,10 @@ std::string describeLayoutTable(const util::CountedPointer<BlockGraphTable> &tab
 // positioning lookups of the given names (type 1, one empty subtable each)
 // after the lookups of the source.
 struct Assembly {
-  explicit Assembly(const std::string &source, const std::vector<std::string> &positioning = {}) : fixture(source) {
+  explicit Assembly(const std::string &source, const std::vector<std::string> &positioning = {},
+                    const std::vector<std::string> &glyphNames = {".notdef", "a", "b", "c", "d", "A", "B", "C",
+                                                                  "acute", "grave"})
+      : fixture(source, glyphNames) {
     Preprocessor &preprocessor = fixture.preprocessor();
     LookupPlacement placement(compilation);
     while (!preprocessor.atEnd()) {
@@ -181,8 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "lookup type 1 flag 0000 subtables 1\n",
                      ""},
         // Context rules with and without backtrack and lookahead, and a rule
-        // without references, of one name become one chaining lookup; a rule
-        // of another name, or with other flags, stays apart.
+        // without references, of one name become one chaining lookup (of one
+        // Format 1 subtable, its lists being single glyphs); a rule of another
+        // name, or with other flags, stays apart.
         AssemblyCase{"ContextRulesOfOneNameBecomeOneLookup",
                      "lookup c { context a ; }\n"
                      "lookup c { context a b ; sub 0 x ; }\n"
@@ -197,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      "script 'latn' default[FFFF: 0]\n"
                      "feature 'calt': 0 1 2\n"
-                     "lookup type 6 flag 0000 subtables 4\n"
+                     "lookup type 6 flag 0000 subtables 1\n"
                      "lookup type 5 flag 0008 subtables 1\n"
                      "lookup type 5 flag 0000 subtables 2\n"
                      "lookup type 1 flag 0000 subtables 1\n",
@@ -344,6 +349,102 @@ TEST(LayoutTables, ScriptListOfAnUnsortedSourceInBytes) {
             "0000 FFFF 0000");  // TRK and DFLT's default language system, both without features: one table
   EXPECT_EQ(assembly.fixture.diagnostics(), "");
 }
+
+// The first lookup of a context rules source over glyphs g1 to g40, in the
+// table its references put it, as read back: its LookupType, then each
+// subtable decoded, separated by " | ".
+struct ContextRunCase {
+  const char *name;
+  const char *source;
+  const char *subtables;
+};
+
+void PrintTo(const ContextRunCase &c, std::ostream *os) { *os << c.name; }
+
+class ContextRuns : public testing::TestWithParam<ContextRunCase> {};
+
+TEST_P(ContextRuns, KeepTheOrderOfTheRules) {
+  const ContextRunCase &c = GetParam();
+  std::vector<std::string> glyphs{".notdef"};
+  for (int id = 1; id <= 40; ++id) glyphs.push_back("g" + std::to_string(id));
+  Assembly assembly(c.source, {}, glyphs);
+  ASSERT_EQ(assembly.fixture.diagnostics(), "");
+  bool positioning = assembly.substitutions.empty();
+  std::vector<std::uint8_t> featureUsed;
+  auto table = assembleLayoutTable(assembly.scripts, assembly.features, featureUsed,
+                                   positioning ? assembly.positionings : assembly.substitutions, assembly.compilation,
+                                   assembly.fixture.preprocessor().diagnostics(), assembly.fixture.font,
+                                   positioning ? LayoutTable::GPOS : LayoutTable::GSUB, true);
+  ASSERT_TRUE(table);
+  DecodedLayoutTable decoded =
+      readLayoutTable(table->data(), positioning ? LayoutTable::GPOS : LayoutTable::GSUB);
+  ASSERT_FALSE(decoded.lookups.empty());
+  std::string subtables = std::to_string(lookupTypeNumber(decoded.lookups[0].type)) + ":";
+  for (const DecodedSubtable &subtable : decoded.lookups[0].subtables)
+    subtables += (subtables.back() == ':' ? " " : " | ") + fixture::text(std::get<DecodedContext>(subtable));
+  EXPECT_EQ(subtables, c.subtables);
+}
+
+// The lookup applied is lookup 1 of its table.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContextRuns,
+    testing::Values(
+        // Each rule saves 2 bytes in a class subtable; its Coverage and
+        // ClassDef cost more than the Coverages the Format 3 subtables share
+        // until there are a dozen rules or so.
+        ContextRunCase{"RulesOverClassesBecomeOneFormat2Subtable",
+                       "group @x [g1 - g4] ; group @y [g5 - g8] ; group @z [g9 - g12] ;\n"
+                       "lookup c { context @x @y @x ; sub 1 s ; }\n"
+                       "lookup c { context @x @y ; sub 0 s ; }\n"
+                       "lookup c { context @y @x ; sub 1 s ; }\n"
+                       "lookup c { context @x @z ; sub 1 s ; }\n"
+                       "lookup c { context @z @y @x ; sub 2 s ; }\n"
+                       "lookup c { context @y @y ; sub 0 s ; }\n"
+                       "lookup c { context @z @z ; sub 0 s ; }\n"
+                       "lookup c { context @y @z ; sub 0 s ; }\n"
+                       "lookup c { context @z @x ; sub 0 s ; }\n"
+                       "lookup c { context @x @x @z ; sub 0 s ; }\n"
+                       "lookup c { context @y @x @z ; }\n"
+                       "lookup c { context @z @y ; sub 0 s ; }\n"
+                       "lookup c { context @x @z @y ; sub 2 s ; }\n"
+                       "lookup c { context @y @z @y ; sub 2 s ; }\n"
+                       "lookup c { context @z @z @y ; sub 2 s ; }\n"
+                       "lookup c { context @x @x ; sub 0 s ; }\n"
+                       "lookup s { sub g1 -> g2 ; }\n",
+                       "5: format 2 coverage [1 2 3 4 5 6 7 8 9 10 11 12] classes b[] "
+                       "i[1=1 2=1 3=1 4=1 5=2 6=2 7=2 8=2 9=3 10=3 11=3 12=3] l[] rules "
+                       "{|1,2,1||1:1} {|1,2||0:1} {|1,3||1:1} {|1,1,3||0:1} {|1,3,2||2:1} {|1,1||0:1} "
+                       "{|2,1||1:1} {|2,2||0:1} {|2,3||0:1} {|2,1,3||} {|2,3,2||2:1} "
+                       "{|3,2,1||2:1} {|3,3||0:1} {|3,1||0:1} {|3,2||0:1} {|3,3,2||2:1}"},
+        ContextRunCase{"SingleGlyphRulesBecomeOneFormat1Subtable",
+                       "lookup c { context (g1) g2 g3 (g4) ; sub 0 s ; }\n"
+                       "lookup c { context g2 g5 ; sub 1 s ; }\n"
+                       "lookup c { context (g7) g2 g3 ; }\n"
+                       "lookup c { context g6 g3 (g4 g4) ; sub 0 s ; }\n"
+                       "lookup s { sub g2 -> g1 ; }\n",
+                       "6: format 1 coverage [2 6] rules {1|2,3|4|0:1} {|2,5||1:1} {7|2,3||} {|6,3|4,4|0:1}"},
+        // [g1 g2] after g1 overlaps the input list g1 of the rules before:
+        // it starts a new run, and the rule for g1 g3 that follows it must
+        // not be tried before it.
+        ContextRunCase{"OverlappingListsStartANewRunInOrder",
+                       "lookup c { context g1 g2 g3 ; sub 0 s ; }\n"
+                       "lookup c { context g3 g2 g1 ; sub 0 s ; }\n"
+                       "lookup c { context g4 g2 g1 ; sub 0 s ; }\n"
+                       "lookup c { context [g1 g2] g3 g4 ; }\n"
+                       "lookup c { context g1 g3 g4 g5 ; sub 0 s ; }\n"
+                       "lookup c { context g2 g3 g4 g6 ; sub 0 s ; }\n"
+                       "lookup c { context g4 g3 g4 g6 ; sub 0 s ; }\n"
+                       "lookup s { sub g2 -> g1 ; }\n",
+                       "5: format 1 coverage [1 3 4] rules {|1,2,3||0:1} {|3,2,1||0:1} {|4,2,1||0:1} | "
+                       "format 3 b i[1 2][3][4] l records  | "
+                       "format 1 coverage [1 2 4] rules {|1,3,4,5||0:1} {|2,3,4,6||0:1} {|4,3,4,6||0:1}"},
+        ContextRunCase{"PositioningRulesAndRulesWithoutReferences",
+                       "lookup c { context g1 g2 g3 ; pos 1 k ; }\n"
+                       "lookup c { context g1 g3 g3 ; }\n"
+                       "lookup c { context g3 g2 g3 g4 ; pos 0 k ; pos 3 k ; }\n"
+                       "lookup k { pos g2 -> ,,5 ; }\n",
+                       "7: format 1 coverage [1 3] rules {|1,2,3||1:1} {|1,3,3||} {|3,2,3,4||0:1 3:1}"}),
+    [](const testing::TestParamInfo<ContextRunCase> &info) { return info.param.name; });
 
 // A lookup whose subtable holds two different blocks of 70,000 bytes fits
 // no layout, even as an extension lookup: it is named in an error, so that

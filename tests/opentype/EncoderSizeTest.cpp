@@ -14,6 +14,8 @@
 
 #include "opentype/AlternateSubst.h"
 #include "opentype/Anchor.h"
+#include "opentype/ChainContext.h"
+#include "opentype/Context.h"
 #include "opentype/CursivePos.h"
 #include "opentype/LigatureSubst.h"
 #include "opentype/MarkBasePos.h"
@@ -251,6 +253,33 @@ Drawn cursivePos(Draw &draw) {
   return {estimate, writeCursivePos(glyphs)};
 }
 
+// Rules over a few classes, glyphs 10 k to 10 k + 3 in each part, or over
+// single glyphs for Format 1; a part that no rule has gets no ClassDef.
+template <std::uint16_t format, bool chained>
+Drawn contextRules(Draw &draw) {
+  std::vector<ContextRule> rules(std::size_t(draw.number(1, 12)));
+  int classes = draw.number(1, 6);
+  auto lists = [&](int low, int high) {
+    std::vector<Glyphs> drawn(std::size_t(draw.number(low, high)));
+    for (Glyphs &list : drawn) {
+      auto first = std::uint16_t(10 * draw.number(1, classes));
+      list = format == 1 ? Glyphs{std::uint16_t(first + draw.number(0, 3))} : Glyphs{first, std::uint16_t(first + 1),
+                                                                                    std::uint16_t(first + 3)};
+    }
+    return drawn;
+  };
+  for (ContextRule &rule : rules) {
+    rule.input = lists(1, 3);
+    if (chained) {
+      rule.backtrack = lists(0, 2);
+      rule.lookahead = lists(0, 1);
+    }
+  }
+  RuleSetSubtable subtable = format == 1 ? (chained ? writeChainContextFormat1(rules) : writeContextFormat1(rules))
+                                         : (chained ? writeChainContextFormat2(rules) : writeContextFormat2(rules));
+  return {contextSubtablesSize(rules, format, chained), subtable.block};
+}
+
 TEST(EncoderSizes, NeverCountFewerBytesThanTheLayoutGivesTheSubtable) {
   struct Format {
     const char *name;
@@ -268,6 +297,10 @@ TEST(EncoderSizes, NeverCountFewerBytesThanTheLayoutGivesTheSubtable) {
       {"MarkLigPosFormat1", markLigPos},
       {"CursivePosFormat1", cursivePos},
       {"MarkLigPosFormat1 of one ligature, by mark classes", markLigPosOfOneLigatureByClasses},
+      {"ContextFormat1", contextRules<1, false>},
+      {"ContextFormat2", contextRules<2, false>},
+      {"ChainContextFormat1", contextRules<1, true>},
+      {"ChainContextFormat2", contextRules<2, true>},
   };
   for (const Format &format : formats)
     for (unsigned seed = 1; seed <= 300; ++seed) {
