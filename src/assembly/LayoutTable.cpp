@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <ostream>
 #include <unordered_map>
 #include <unordered_set>
@@ -60,7 +61,9 @@ void writeContextRun(const std::vector<ContextRecord *> &run, bool chained,
 }
 
 // The records of the context rules by the subtables they were compiled to,
-// made on first use.
+// made on first use. A subtable written again leaves the map with its
+// record: the address of a block freed may be taken by the next block
+// written.
 class ContextRuleRecords {
  public:
   explicit ContextRuleRecords(LookupCompilation &compilation) : compilation_(compilation) {}
@@ -68,11 +71,10 @@ class ContextRuleRecords {
   // Writes the lookup's rules again as chaining rules: the same input,
   // nothing before or after it.
   void writeAsChainingRules(Lookup &lookup) {
-    for (auto &subtable : lookup.subtables) {
-      ContextRecord &record = recordOf(*subtable);
-      record.subtable = writeChainContextFormat3({}, record.rule.input, {});
-      subtable = record.subtable.block;
-      records_.emplace(subtable.get(), &record);
+    for (ContextRecord *record : takeRecords(lookup)) {
+      record->subtable = writeChainContextFormat3({}, record->rule.input, {});
+      records_.emplace(record->subtable.block.get(), record);
+      lookup.subtables.push_back(record->subtable.block);
     }
     lookup.type = contextLookupType(*lookup.table, true);
   }
@@ -86,38 +88,47 @@ class ContextRuleRecords {
   // without being equal to it.
   void writeRuleSetSubtables(Lookup &lookup) {
     bool chained = isChainingContext(*lookup.type);
-    std::vector<util::CountedPointer<TableBlock>> subtables;
     std::vector<ContextRecord *> run;
     ContextClassRun classes(chained);
-    for (const auto &subtable : lookup.subtables) {
-      ContextRecord &record = recordOf(*subtable);
-      std::size_t recordCount = record.references.size();
-      if (!classes.fits(record.rule, recordCount)) {
-        writeContextRun(run, chained, subtables);
+    for (ContextRecord *record : takeRecords(lookup)) {
+      std::size_t recordCount = record->references.size();
+      if (!classes.fits(record->rule, recordCount)) {
+        writeContextRun(run, chained, lookup.subtables);
         run.clear();
         classes = ContextClassRun(chained);
         // A rule whose own lists overlap keeps its Format 3 subtable.
-        if (!classes.fits(record.rule, recordCount)) {
-          subtables.push_back(subtable);
+        if (!classes.fits(record->rule, recordCount)) {
+          lookup.subtables.push_back(record->subtable.block);
           continue;
         }
       }
-      classes.add(record.rule, recordCount);
-      run.push_back(&record);
+      classes.add(record->rule, recordCount);
+      run.push_back(record);
     }
-    writeContextRun(run, chained, subtables);
-    lookup.subtables = std::move(subtables);
+    writeContextRun(run, chained, lookup.subtables);
   }
 
  private:
-  ContextRecord &recordOf(const TableBlock &subtable) {
-    if (records_.empty())
+  // The records of the lookup's subtables, in order, which leave the map;
+  // the lookup is left without subtables.
+  std::vector<ContextRecord *> takeRecords(Lookup &lookup) {
+    if (!mapped_)
       for (ContextRecord &record : compilation_.contextRecords) records_.emplace(record.subtable.block.get(), &record);
-    return *records_.at(&subtable);
+    mapped_ = true;
+    std::vector<ContextRecord *> taken;
+    for (const auto &subtable : lookup.subtables) {
+      auto found = records_.find(subtable.get());
+      if (found == records_.end()) throw std::logic_error("a context subtable without its rule");
+      taken.push_back(found->second);
+      records_.erase(found);
+    }
+    lookup.subtables.clear();
+    return taken;
   }
 
   LookupCompilation &compilation_;
   std::unordered_map<const TableBlock *, ContextRecord *> records_;
+  bool mapped_ = false;
 };
 
 // Consecutive definitions with the same name, type and flags become one
