@@ -1,6 +1,7 @@
 #include "assembly/LayoutTable.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <ostream>
@@ -31,20 +32,30 @@ void writeContextRun(const std::vector<ContextRecord *> &run, bool chained,
                      std::vector<util::CountedPointer<TableBlock>> &subtables) {
   if (run.empty()) return;
   std::vector<ContextRule> rules;
+  // Rules that name the same lookups at the same places get the same
+  // records.
+  std::vector<RuleRecords> records;
+  std::map<std::vector<std::pair<std::uint16_t, util::String>>, std::uint32_t> keys;
   std::size_t recordBytes = 0;
   bool singleGlyphs = true;
   for (const ContextRecord *record : run) {
     rules.push_back(record->rule);
+    std::vector<std::pair<std::uint16_t, util::String>> named;
+    for (const NestedLookupReference &reference : record->references)
+      named.emplace_back(reference.sequenceIndex, reference.lookupName);
+    records.push_back({keys.try_emplace(std::move(named), std::uint32_t(keys.size())).first->second,
+                       record->references.size()});
     recordBytes += 4 * record->references.size();
     for (const auto *part : {&record->rule.backtrack, &record->rule.input, &record->rule.lookahead})
       for (const auto &list : *part) singleGlyphs = singleGlyphs && list.size() == 1;
   }
   std::uint16_t format = 3;
-  std::size_t smallest = contextSubtablesSize(rules, 3, chained);
+  std::size_t smallest = contextSubtablesSize(rules, records, 3, chained);
   for (std::uint16_t candidate : {1, 2}) {
     if (candidate == 1 && !singleGlyphs) continue;
-    std::size_t size = contextSubtablesSize(rules, candidate, chained);
-    // The whole subtable, records included, within reach of its offsets.
+    std::size_t size = contextSubtablesSize(rules, records, candidate, chained);
+    // The whole subtable within reach of its offsets, with the records of
+    // every rule, as its blocks may not all be shared.
     if (size < smallest && size + recordBytes <= 0xFFFF) {
       format = candidate;
       smallest = size;
@@ -209,9 +220,10 @@ class LayoutTableAssembly {
     for (std::size_t i = 0; i < features_.size(); ++i) featuresByName_.try_emplace(features_[i]->name, i);
   }
 
-  // With an extension lookup type, every lookup is written as an extension
-  // lookup of that type.
-  util::CountedPointer<TableBlock> lookupList(std::optional<LookupType> extensionType = std::nullopt);
+  // With an extension lookup type, the lookups from firstExtended on are
+  // written as extension lookups of that type.
+  util::CountedPointer<TableBlock> lookupList(std::optional<LookupType> extensionType = std::nullopt,
+                                              std::size_t firstExtended = 0);
   // Reports the lookups that do not fit their offsets even alone, as
   // extension lookups of that type.
   void reportLookupsThatDoNotFit(LookupType extensionType, OpenType::Font &font, OpenType::Tag tag);
@@ -221,7 +233,8 @@ class LayoutTableAssembly {
   std::vector<std::uint8_t> &lookupUsed() { return lookupUsed_; }
 
  private:
-  util::CountedPointer<TableBlock> lookupTable(const Lookup &lookup, std::optional<LookupType> extensionType);
+  util::CountedPointer<TableBlock> lookupTable(const Lookup &lookup, std::optional<LookupType> extensionType,
+                                               bool report);
   util::CountedPointer<TableBlock> featureTable(Feature &feature);
   util::CountedPointer<TableBlock> scriptTable(const Script &script);
   util::CountedPointer<TableBlock> langSysTable(const LanguageSystem &system);
@@ -245,9 +258,10 @@ class LayoutTableAssembly {
 // the LookupList is first written) and gets no table. Lookups are assembled
 // only after a source without errors, so each has its type.
 util::CountedPointer<TableBlock> LayoutTableAssembly::lookupTable(const Lookup &lookup,
-                                                                  std::optional<LookupType> extensionType) {
+                                                                  std::optional<LookupType> extensionType,
+                                                                  bool report) {
   if (lookup.subtables.size() > maximumCount) {
-    if (!extensionType) countFits(lookup.subtables.size(), "subtables in one lookup", diagnostics_, lookup.position);
+    if (report) countFits(lookup.subtables.size(), "subtables in one lookup", diagnostics_, lookup.position);
     return {};
   }
   auto table = util::makeCounted<TableBlock>();
@@ -274,7 +288,8 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::lookupTable(const Lookup &
 
 // More lookups than LookupCount holds are reported at the first one past it;
 // the list is left empty then, and the features get no tables.
-util::CountedPointer<TableBlock> LayoutTableAssembly::lookupList(std::optional<LookupType> extensionType) {
+util::CountedPointer<TableBlock> LayoutTableAssembly::lookupList(std::optional<LookupType> extensionType,
+                                                                 std::size_t firstExtended) {
   auto list = util::makeCounted<TableBlock>();
   OffsetWriter writer(list);
   lookupListFits_ = lookups_.size() <= maximumCount ||
@@ -285,14 +300,15 @@ util::CountedPointer<TableBlock> LayoutTableAssembly::lookupList(std::optional<L
     return list;
   }
   writer.writeUInt16(std::uint16_t(lookups_.size()));  // LookupCount
-  for (const auto &lookup : lookups_) writer.writeOffset(lookupTable(*lookup, extensionType));
+  for (std::size_t i = 0; i < lookups_.size(); ++i)
+    writer.writeOffset(lookupTable(*lookups_[i], i < firstExtended ? std::nullopt : extensionType, !extensionType));
   return list;
 }
 
 void LayoutTableAssembly::reportLookupsThatDoNotFit(LookupType extensionType, OpenType::Font &font,
                                                     OpenType::Tag tag) {
   for (const auto &lookup : lookups_) {
-    auto table = lookupTable(*lookup, extensionType);
+    auto table = lookupTable(*lookup, extensionType, false);
     if (!table) continue;
     auto list = util::makeCounted<TableBlock>();
     OffsetWriter writer(list);
@@ -464,11 +480,30 @@ util::CountedPointer<BlockGraphTable> assembleLayoutTable(
   };
   auto table = tableOf(lookupList);
   if (table->fits()) return table;
-  // Where offsets do not reach, every lookup becomes an extension lookup,
-  // whose subtables, behind 32-bit offsets, may lie anywhere in the table.
+  // Where offsets do not reach, lookups become extension lookups, whose
+  // subtables, behind 32-bit offsets, may lie anywhere in the table: first
+  // every lookup, then as few as keep the table fitting, from the last of the
+  // LookupList. Each extension subtable is laid out with copies of its own of
+  // the blocks it shares with others, where the lookups before it share them.
   LookupType extensionType = extensionLookupType(layoutTable);
   auto extended = tableOf(assembly.lookupList(extensionType));
-  if (!extended->fits()) assembly.reportLookupsThatDoNotFit(extensionType, font, tag);
+  if (!extended->fits()) {
+    assembly.reportLookupsThatDoNotFit(extensionType, font, tag);
+    return extended;
+  }
+  // Lookups before `fitting` may stay as they are, those from `failing` may
+  // not.
+  std::size_t fitting = 0, failing = lookups.size();
+  while (failing - fitting > 1) {
+    std::size_t middle = fitting + (failing - fitting) / 2;
+    auto tried = tableOf(assembly.lookupList(extensionType, middle));
+    if (tried->fits()) {
+      fitting = middle;
+      extended = tried;
+    } else {
+      failing = middle;
+    }
+  }
   return extended;
 }
 

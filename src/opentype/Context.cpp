@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
+#include <utility>
 
 #include "opentype/Coverage.h"
 #include "opentype/Decoding.h"
@@ -184,16 +186,18 @@ RuleSetSubtable writeContextFormat2(std::span<const ContextRule> rules) {
   return subtable;
 }
 
-std::size_t contextSubtablesSize(std::span<const ContextRule> rules, std::uint16_t format, bool chained) {
+std::size_t contextSubtablesSize(std::span<const ContextRule> rules, std::span<const RuleRecords> records,
+                                 std::uint16_t format, bool chained) {
+  auto recordsOf = [&](std::size_t rule) { return records.empty() ? RuleRecords{0, 0} : records[rule]; };
   std::size_t size = 0;
   if (format == 3) {
-    std::set<GlyphList> lists;
-    for (const ContextRule &rule : rules) {
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+      const ContextRule &rule = rules[i];
       std::size_t listCount = rule.backtrack.size() + rule.input.size() + rule.lookahead.size();
-      size += (chained ? 10 : 6) + 2 * listCount;
-      for (const auto *part : {&rule.backtrack, &rule.input, &rule.lookahead}) lists.insert(part->begin(), part->end());
+      size += (chained ? 10 : 6) + 2 * listCount + 4 * recordsOf(i).count;
+      for (const auto *part : {&rule.backtrack, &rule.input, &rule.lookahead})
+        for (const GlyphList &list : *part) size += coverageSize(list);
     }
-    for (const GlyphList &list : lists) size += coverageSize(list);
     return size;
   }
   NumberedRules numbered = numberRules(rules, format);
@@ -206,12 +210,20 @@ std::size_t contextSubtablesSize(std::span<const ContextRule> rules, std::uint16
     if (!numbered.backtrackClasses.empty()) size += classDefSize(numbered.backtrackClasses);
     if (!numbered.lookaheadClasses.empty()) size += classDefSize(numbered.lookaheadClasses);
   }
-  std::vector<std::size_t> setSizes(numbered.setCount, 0);
+  // A rule table holds the rule's sequences but its first glyph or class,
+  // and its records: rules that differ only in their rule set share it.
+  using RuleTable = std::tuple<std::vector<std::uint16_t>, std::vector<std::uint16_t>, std::vector<std::uint16_t>,
+                               std::uint32_t>;
+  std::set<RuleTable> ruleTables;
+  std::vector<std::uint8_t> setUsed(numbered.setCount, 0);
   for (std::size_t i = 0; i < rules.size(); ++i) {
-    std::size_t &setSize = setSizes[numbered.rules[i].set];
-    setSize += (setSize == 0 ? 4 : 2) + ruleSize(rules[i], chained);
+    const NumberedRules::Rule &rule = numbered.rules[i];
+    RuleRecords own = recordsOf(i);
+    std::vector<std::uint16_t> laterInput(rule.input.begin() + 1, rule.input.end());
+    if (ruleTables.emplace(rule.backtrack, std::move(laterInput), rule.lookahead, own.key).second)
+      size += ruleSize(rules[i], chained) + 4 * own.count;
+    size += std::exchange(setUsed[rule.set], 1) ? 2 : 4;  // its offset in its set, and the set's count
   }
-  for (std::size_t setSize : setSizes) size += setSize;
   return size;
 }
 

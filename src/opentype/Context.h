@@ -61,12 +61,22 @@ RuleSetSubtable writeContextFormat1(std::span<const ContextRule> rules);
 // class. The rules of one first class are tried in the order given.
 RuleSetSubtable writeContextFormat2(std::span<const ContextRule> rules);
 
+// The SequenceLookupRecords of a rule before they are written: rules of
+// equal keys get equal records, count of them.
+struct RuleRecords {
+  std::uint32_t key;
+  std::size_t count;
+};
+
 // The bytes of the Format 1 or 2 subtable of the rules (chained: the
 // ChainContext subtable), or of the Format 3 subtables of the rules, one each,
-// a glyph list that several of them use counted once, as the table holds it
-// once. SequenceLookupRecords, which take 4 bytes each in every format, are
-// left out.
-std::size_t contextSubtablesSize(std::span<const ContextRule> rules, std::uint16_t format, bool chained);
+// with the records of each rule. A rule table of equal bytes in several rule
+// sets, such as the rules of one class before and after the input with the
+// same records, counts once, as the subtable holds it once. The Coverage
+// tables of Format 3 subtables count in each: in a table that needs
+// extension lookups, each subtable is laid out with copies of its own.
+std::size_t contextSubtablesSize(std::span<const ContextRule> rules, std::span<const RuleRecords> records,
+                                 std::uint16_t format, bool chained);
 
 // Rules that may share one Format 2 subtable, and so one Format 1 subtable
 // where every list is one glyph: in each part (backtrack, input, lookahead)

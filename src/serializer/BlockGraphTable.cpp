@@ -26,11 +26,12 @@
 //    within reach of each other however large the subtables before it.
 // 4. When sharing took the table past the budget, 2 and 3 are tried with
 //    less sharing, as above.
-// 5. When the whole table still does not fit, every lookup becomes an
-//    extension lookup (`assembleLayoutTable` in assembly/LayoutTable.cpp); its
-//    subtables are reached by 32-bit offsets, and each is laid out as a part
-//    of its own with copies of the blocks it shares with others
-//    (`cutAtWideLinks`).
+// 5. When the whole table still does not fit, lookups become extension
+//    lookups (`assembleLayoutTable` in assembly/LayoutTable.cpp): every
+//    lookup, then as few as keep the table fitting, from the last of the
+//    LookupList. Their subtables are reached by 32-bit offsets, and each is
+//    laid out as a part of its own with copies of the blocks it shares with
+//    others (`cutAtWideLinks`).
 // 6. A lookup that does not fit even alone as an extension lookup is reported
 //    by name at its definition (`reportLookupsThatDoNotFit` in
 //    assembly/LayoutTable.cpp); no font is written then. A table that no layout

@@ -384,8 +384,9 @@ TEST(DejaVuKerning, SixteenThousandPairsInOneLookupFitTheirOffsets) {
   EXPECT_EQ(shaped.standardOutput, "[uni0463=0+1317|uni049F=1+1237]\n") << shaped.standardError;
 }
 
-// Four lookups of 13,000 pairs each fit one by one but not together: they
-// become extension lookups, each subtable lying with its own blocks.
+// Four lookups of 13,000 pairs each fit one by one but not together: the
+// last three become extension lookups, each subtable lying with its own
+// blocks, and the first keeps its type.
 TEST(DejaVuKerning, LookupsThatDoNotFitTogetherBecomeExtensionLookups) {
   LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
   std::string source;
@@ -410,8 +411,8 @@ TEST(DejaVuKerning, LookupsThatDoNotFitTogetherBecomeExtensionLookups) {
   ProcessResult shaped = shapeText(directory, "", "\xD1\xA3\xD3\xBF");
   EXPECT_EQ(shaped.standardOutput.substr(0, 19), "[uni0463=0+1366|uni") << shaped.standardError;
   // The LookupType of each Lookup, then the extensionLookupType of its
-  // first subtable, read from the bytes: fontTools reads through extension
-  // subtables.
+  // first subtable (for the first lookup, the offset to its Coverage), read
+  // from the bytes: fontTools reads through extension subtables.
   LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
   ProcessResult types = runProcess(
       directory.path(),
@@ -423,7 +424,7 @@ TEST(DejaVuKerning, LookupsThatDoNotFitTogetherBecomeExtensionLookups) {
        "for i in range(u16(lookups)):\n"
        "    lookup = lookups + u16(lookups + 2 + 2 * i)\n"
        "    print('%d:%d' % (u16(lookup), u16(lookup + u16(lookup + 6) + 2)), end=' ')\n"});
-  EXPECT_EQ(types.standardOutput, "9:2 9:2 9:2 9:2 ") << types.standardError;
+  EXPECT_EQ(types.standardOutput, "2:218 9:2 9:2 9:2 ") << types.standardError;
 }
 
 // 50,000 pairs are too many for one subtable: they go into several, each for

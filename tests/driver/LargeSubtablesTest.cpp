@@ -241,14 +241,15 @@ TEST_P(LargeAttachments, SplitLookupsPlaceMarksOnTheFirstAndLastBase) {
 // Each base offers 20 or 100 anchors, which fit 64 KiB only when shared
 // within a subtable. 3,200 bases need three subtables, the first two of equal
 // base arrays; 630 bases need two of equal base arrays; four lookups of 800
-// bases have equal base arrays too. Shared, such an array would be checked by
-// shaping engines once for each subtable. A base's 60 contour-point anchors
-// are its own, so 400 bases need four subtables.
+// bases have equal base arrays too, and only the last two become extension
+// lookups. Shared, such an array would be checked by shaping engines once
+// for each subtable. A base's 60 contour-point anchors are its own, so 400
+// bases need four subtables.
 INSTANTIATE_TEST_SUITE_P(
     Cases, LargeAttachments,
     testing::Values(AttachmentCase{"ThreeSubtablesOfTwentyMarks", 1, 3200, 20, false, "9 3"},
                     AttachmentCase{"TwoEqualSubtablesOfAHundredMarks", 1, 630, 100, false, "9 2"},
-                    AttachmentCase{"FourLookupsOfEqualBaseArrays", 4, 800, 20, false, "9 1 9 1 9 1 9 1"},
+                    AttachmentCase{"FourLookupsOfEqualBaseArrays", 4, 800, 20, false, "4 1 4 1 9 1 9 1"},
                     AttachmentCase{"ContourPointAnchorsOfFourHundredBases", 1, 400, 60, true, "9 4"}),
     [](const testing::TestParamInfo<AttachmentCase> &info) { return info.param.name; });
 

@@ -277,7 +277,7 @@ Drawn contextRules(Draw &draw) {
   }
   RuleSetSubtable subtable = format == 1 ? (chained ? writeChainContextFormat1(rules) : writeContextFormat1(rules))
                                          : (chained ? writeChainContextFormat2(rules) : writeContextFormat2(rules));
-  return {contextSubtablesSize(rules, format, chained), subtable.block};
+  return {contextSubtablesSize(rules, {}, format, chained), subtable.block};
 }
 
 TEST(EncoderSizes, NeverCountFewerBytesThanTheLayoutGivesTheSubtable) {
