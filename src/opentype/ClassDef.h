@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -11,6 +12,15 @@
 // A ClassDef table from the class of every glyph, indexed by glyph id; 0 is
 // no class. Format 2 unless Format 1 is strictly smaller.
 util::CountedPointer<TableBlock> writeClassDef(std::span<const std::uint16_t> classes);
+
+// The bytes writeClassDef writes for the classes.
+std::size_t classDefSize(std::span<const std::uint16_t> classes);
+
+// A ClassDef table of n classed glyphs takes at most classDefHeaderSize +
+// n * classDefEntrySize bytes, those of Format 2 with a range for each glyph:
+// Format 1 is written only when it takes fewer.
+inline constexpr std::size_t classDefHeaderSize = 4;  // ClassFormat, ClassRangeCount
+inline constexpr std::size_t classDefEntrySize = 6;   // StartGlyphID, EndGlyphID, Class
 
 // A glyph and the class a ClassDef gives it.
 struct ClassedGlyph {
