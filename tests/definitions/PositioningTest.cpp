@@ -82,13 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
 // it. Format 2 is PosFormat, Coverage, ValueFormat1, ValueFormat2,
 // ClassDef1, ClassDef2, Class1Count, Class2Count, then for each first class
 // the values of each second class, of which class 0 holds the glyphs of no
-// pair.
+// pair. @O holds g5 alone.
 class GroupPairs : public testing::TestWithParam<PositioningCase> {};
 
 TEST_P(GroupPairs, CompileToClassesWithExceptions) {
   const PositioningCase &c = GetParam();
   CompiledLookup compiled =
-      compileLookup(std::string("group @L [g1 - g4] ; group @R [g10 - g15] ; lookup l { ") + c.rules + " } next");
+      compileLookup(std::string("group @L [g1 - g4] ; group @R [g10 - g15] ; group @O [g5] ; lookup l { ") + c.rules + " } next");
   EXPECT_EQ(typeNumber(*compiled.lookup), c.type);
   EXPECT_EQ(compiled.subtables, c.subtables);
   EXPECT_EQ(compiled.diagnostics, c.diagnostics);
@@ -124,18 +124,16 @@ INSTANTIATE_TEST_SUITE_P(
         PositioningCase{"TwoGlyphRulesOfAPairAreStillADuplicate",
                         "pos g1 g10 -> ,,-10 ; pos @L @R -> ,,-50 ; pos g1 g10 -> ,,-20 ;", 2,
                         "0001 (0001 0001 0001) 0004 0000 0001 (0001 000A FFF6) | " GROUP_CLASSES " 0000 FFCE",
-                        "file.ot(l.1 c.125): error: Duplicate entry in input range: <g1 g10>.\n"},
+                        "file.ot(l.1 c.138): error: Duplicate entry in input range: <g1 g10>.\n"},
         // A group in brackets makes a glyph rule.
         PositioningCase{"ABracketedGroupIsAGlyphRule", "pos g1 [@R] -> ,,-5 ; pos g1 g10 -> ,,-7 ;", 2,
                         "0001 (0001 0001 0001) 0004 0000 0001 (0006 000A FFFB 000B FFFB 000C FFFB 000D FFFB 000E FFFB "
                         "000F FFFB)",
-                        "file.ot(l.1 c.107): error: Duplicate entry in input range: <g1 g10>.\n"},
-        // Format 1 takes fewer bytes for one first glyph: the pairs are
-        // written glyph by glyph, as a glyph rule's.
-        PositioningCase{"ClassesThatSaveNothingStayFormat1", "pos g1 @R -> ,,-5 ;", 2,
-                        "0001 (0001 0001 0001) 0004 0000 0001 (0006 000A FFFB 000B FFFB 000C FFFB 000D FFFB 000E FFFB "
-                        "000F FFFB)",
-                        ""}),
+                        "file.ot(l.1 c.116): error: Duplicate entry in input range: <g1 g10>.\n"},
+        // Format 1 takes fewer bytes for one pair: it is written as a glyph
+        // rule's.
+        PositioningCase{"ClassesThatSaveNothingStayFormat1", "pos @O g20 -> ,,-5 ;", 2,
+                        "0001 (0001 0001 0005) 0004 0000 0001 (0001 0014 FFFB)", ""}),
     [](const testing::TestParamInfo<PositioningCase> &info) { return info.param.name; });
 
 #undef GROUP_CLASSES
