@@ -256,8 +256,8 @@ bool appendClassAdjustments(std::span<const PairAdjustment> groupPairs, std::spa
 
   // A second glyph counts once in each range: seenIn holds the last range
   // that counted it.
-  std::vector<std::size_t> seenIn(0x10000, 0);
-  std::size_t rangeNumber = 0;
+  std::vector<std::uint32_t> seenIn(0x10000, 0);
+  std::uint32_t rangeNumber = 0;
   auto classSize = [&](std::size_t c, bool opensRange) {
     if (opensRange) ++rangeNumber;
     const std::vector<std::size_t> &rows = group.class1Rows[c];
