@@ -147,6 +147,15 @@ const std::string groupKerning =
     "}\n"
     "feature kern kern { lookup kerning ; }\n"
     "script latn { feature kern ; }\n";
+// With a second value a pair takes its second glyph out of the next pair,
+// so group rules stay glyph pairs: classes would take the o after an A out
+// of the pair o V with zero values.
+const std::string groupKerningWithSecondValues =
+    "group @caps [A - Z] ;\n"
+    "group @diagonals [V W Y] ;\n"
+    "lookup kerning { pos o V -> ,,-300,0 ,,0 ; pos @caps @diagonals -> ,,-100,0 ,,20 ; }\n"
+    "feature kern kern { lookup kerning ; }\n"
+    "script latn { feature kern ; }\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DejaVuPositioning,
@@ -155,9 +164,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "[T=0+1171|o=1+1253|W=2+1975|e=3+1260|V=4+1351|o=5+1253]"},
         PositionCase{"GroupKerningWithExceptionsWrittenBeforeIt", groupKerning,
                      "To T\xC3\xB3 \xC5\xA4o \xC5\xA4\xC3\xB3 \xC5\xA2o \xC5\xA2\xC3\xB2", "",
-                     "[T=0+1171|o=1+1253|space=2+651|T=3+1241|oacute=4+1253|space=6+651|Tcaron=7+1231|o=9+1253|"
-                     "space=10+651|Tcaron=11+1231|oacute=13+1253|space=15+651|Tcommaaccent=16+1171|o=18+1253|"
-                     "space=19+651|Tcommaaccent=20+1171|ograve=22+1253]"},
+                     "[T=0+1171|o=1+1253|space=2+651|T=3+1241|oacute=4+1253|space=5+651|Tcaron=6+1231|o=7+1253|"
+                     "space=8+651|Tcaron=9+1231|oacute=10+1253|space=11+651|Tcommaaccent=12+1171|o=13+1253|"
+                     "space=14+651|Tcommaaccent=15+1171|ograve=16+1253]"},
+        PositionCase{"GroupRulesWithSecondValuesLeaveOtherPairsOfTheirFirstGlyphsAlone",
+                     groupKerningWithSecondValues, "AoV AV", "",
+                     "[A=0+1401|o=1+953|V=2+1401|space=3+651|A=4+1301|V=5+1421]"},
         PositionCase{"PairWithTwoValuesAlsoMovesTheSecondGlyph", kerning, "PA", "", "[P=0+1175|A=1@30,0+1401]"},
         PositionCase{"KerningFollowsItsFeature", kerning, "ToWeVoPA", "--features=-kern",
                      "[T=0+1251|o=1+1253|W=2+2025|e=3+1260|V=4+1401|o=5+1253|P=6+1235|A=7+1401]"},
