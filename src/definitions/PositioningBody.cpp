@@ -180,8 +180,8 @@ struct ClassSubtable {
 // of ClassDef2 holds the glyphs of no pair, whose records are zero. Class 0
 // of ClassDef1, which ClassDef1 leaves out, is the first class of most
 // glyphs.
-ClassSubtable classRange(const GroupPairs &group, std::size_t begin, std::size_t end, std::uint16_t valueFormat1,
-                      std::uint16_t valueFormat2) {
+ClassSubtable classSubtable(const GroupPairs &group, std::size_t begin, std::size_t end, std::uint16_t valueFormat1,
+                            std::uint16_t valueFormat2) {
   ClassSubtable range;
   std::size_t largest = begin;
   for (std::size_t c = begin; c < end; ++c) {
@@ -267,29 +267,29 @@ bool appendClassAdjustments(std::span<const PairAdjustment> groupPairs, std::spa
         size += pairPosFormat2SecondGlyphSize;
     return size;
   };
-  auto writeFormat2 = [](const ClassSubtable &range, std::uint16_t format1, std::uint16_t format2) {
+  auto writeFormat2 = [&](const ClassSubtable &range) {
     return writePairPosFormat2(range.firstGlyphs, range.classDef1, range.classDef2, range.values1, range.values2,
-                               format1, format2);
+                               valueFormat1, valueFormat2);
   };
   std::vector<ClassSubtable> ranges;
   std::vector<util::CountedPointer<TableBlock>> whole;
   appendWithinOffsetReach(
       whole, group.class1Rows.size(), pairPosFormat2HeaderSize, classSize,
       [&](std::size_t begin, std::size_t end) {
-        return writeFormat2(classRange(group, begin, end, valueFormat1, valueFormat2), valueFormat1, valueFormat2);
+        return writeFormat2(classSubtable(group, begin, end, valueFormat1, valueFormat2));
       },
       [&](std::size_t begin, std::size_t end) {
-        ranges.push_back(classRange(group, begin, end, valueFormat1, valueFormat2));
+        ranges.push_back(classSubtable(group, begin, end, valueFormat1, valueFormat2));
       });
   // The classes that fit one subtable only as laid out at once.
-  if (!whole.empty()) ranges.push_back(classRange(group, 0, group.class1Rows.size(), valueFormat1, valueFormat2));
+  if (!whole.empty()) ranges.push_back(classSubtable(group, 0, group.class1Rows.size(), valueFormat1, valueFormat2));
   if (std::none_of(ranges.begin(), ranges.end(), [](const ClassSubtable &range) { return range.format2; }))
     return false;
 
   if (!exceptions.empty()) appendPairPosFormat1(exceptions, valueFormat1, valueFormat2, lookup);
   for (const ClassSubtable &range : ranges) {
     if (range.format2)
-      lookup.subtables.push_back(writeFormat2(range, valueFormat1, valueFormat2));
+      lookup.subtables.push_back(writeFormat2(range));
     else
       appendPairPosFormat1(range.pairs, valueFormat1, valueFormat2, lookup);
   }

@@ -87,8 +87,8 @@ class GroupPairs : public testing::TestWithParam<PositioningCase> {};
 
 TEST_P(GroupPairs, CompileToClassesWithExceptions) {
   const PositioningCase &c = GetParam();
-  CompiledLookup compiled =
-      compileLookup(std::string("group @L [g1 - g4] ; group @R [g10 - g15] ; group @O [g5] ; lookup l { ") + c.rules + " } next");
+  CompiledLookup compiled = compileLookup(
+      std::string("group @L [g1 - g4] ; group @R [g10 - g15] ; group @O [g5] ; lookup l { ") + c.rules + " } next");
   EXPECT_EQ(typeNumber(*compiled.lookup), c.type);
   EXPECT_EQ(compiled.subtables, c.subtables);
   EXPECT_EQ(compiled.diagnostics, c.diagnostics);
