@@ -14,12 +14,12 @@ struct ClassRange {
   std::uint16_t start, end, classValue;
 };
 
+}  // namespace
+
+namespace {
+
 // Maximal runs of one non-zero class over consecutive glyphs.
 std::vector<ClassRange> classRuns(std::span<const std::uint16_t> classes) {
-  // Glyph ids are 16-bit.
-  if (classes.size() > 0x10000)
-    throw OpenType::Exception("Too many glyphs for one ClassDef table: " + util::String::number(classes.size()) +
-                              "; glyph ids go up to 65535");
   std::vector<ClassRange> runs;
   for (std::size_t glyph = 0; glyph < classes.size(); ++glyph) {
     std::uint16_t classValue = classes[glyph];
@@ -32,9 +32,9 @@ std::vector<ClassRange> classRuns(std::span<const std::uint16_t> classes) {
   return runs;
 }
 
-// Format 1 when it is strictly smaller than Format 2; a count of 65536
-// glyphs does not fit Format 1.
-bool classDefFormat1(const std::vector<ClassRange> &runs) {
+// Format 1 lists every glyph from the first classed to the last; a count of
+// 65536 glyphs does not fit it.
+bool classDefFormat1IsSmaller(const std::vector<ClassRange> &runs) {
   if (runs.empty()) return false;
   std::size_t glyphCount = std::size_t(runs.back().end) - runs.front().start + 1;
   return glyphCount + 3 < 3 * runs.size() + 2 && glyphCount <= 0xFFFF;
@@ -42,11 +42,22 @@ bool classDefFormat1(const std::vector<ClassRange> &runs) {
 
 }  // namespace
 
-util::CountedPointer<TableBlock> writeClassDef(std::span<const std::uint16_t> classes) {
+std::size_t classDefSize(std::span<const std::uint16_t> classes) {
   std::vector<ClassRange> runs = classRuns(classes);
+  if (classDefFormat1IsSmaller(runs)) return 6 + 2 * (std::size_t(runs.back().end) - runs.front().start + 1);
+  return 4 + 6 * runs.size();
+}
+
+util::CountedPointer<TableBlock> writeClassDef(std::span<const std::uint16_t> classes) {
+  // Glyph ids are 16-bit.
+  if (classes.size() > 0x10000)
+    throw OpenType::Exception("Too many glyphs for one ClassDef table: " + util::String::number(classes.size()) +
+                              "; glyph ids go up to 65535");
+  std::vector<ClassRange> runs = classRuns(classes);
+
   auto block = util::makeCounted<TableBlock>();
   OffsetWriter writer(block);
-  if (classDefFormat1(runs)) {
+  if (classDefFormat1IsSmaller(runs)) {
     std::size_t first = runs.front().start, last = runs.back().end;
     std::size_t glyphCount = last - first + 1;
     block->reserve(std::uint32_t(6 + 2 * glyphCount));  // the whole table, allocated once
@@ -67,12 +78,6 @@ util::CountedPointer<TableBlock> writeClassDef(std::span<const std::uint16_t> cl
     writer.writeUInt16(run.classValue);  // Class
   }
   return block;
-}
-
-std::size_t classDefSize(std::span<const std::uint16_t> classes) {
-  std::vector<ClassRange> runs = classRuns(classes);
-  if (classDefFormat1(runs)) return 6 + 2 * (std::size_t(runs.back().end) - runs.front().start + 1);
-  return classDefHeaderSize + classDefEntrySize * runs.size();
 }
 
 std::vector<ClassedGlyph> readClassDef(OpenType::BlockReader classDef) {

@@ -16,12 +16,6 @@ util::CountedPointer<TableBlock> writeClassDef(std::span<const std::uint16_t> cl
 // The bytes writeClassDef writes for the classes.
 std::size_t classDefSize(std::span<const std::uint16_t> classes);
 
-// A ClassDef table of n classed glyphs takes at most classDefHeaderSize +
-// n * classDefEntrySize bytes, those of Format 2 with a range for each glyph:
-// Format 1 is written only when it takes fewer.
-inline constexpr std::size_t classDefHeaderSize = 4;  // ClassFormat, ClassRangeCount
-inline constexpr std::size_t classDefEntrySize = 6;   // StartGlyphID, EndGlyphID, Class
-
 // A glyph and the class a ClassDef gives it.
 struct ClassedGlyph {
   std::uint16_t glyph;

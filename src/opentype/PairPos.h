@@ -58,9 +58,12 @@ std::size_t pairPosFormat2Size(std::size_t firstGlyphCount, std::span<const std:
 // range), for each second glyph pairPosFormat2SecondGlyphSize (its ClassDef2
 // range), and for each first class its Class1Record, pairPosFormat2Class1Size,
 // with no fewer second classes than the range will have.
-inline constexpr std::size_t pairPosFormat2HeaderSize = 16 + coverageHeaderSize + 2 * classDefHeaderSize;
-inline constexpr std::size_t pairPosFormat2FirstGlyphSize = coverageEntrySize + classDefEntrySize;
-inline constexpr std::size_t pairPosFormat2SecondGlyphSize = classDefEntrySize;
+// A ClassDef takes at most 4 bytes (ClassFormat, ClassRangeCount) and a
+// ClassRangeRecord of 6 bytes for each glyph: Format 1 is written only when
+// it takes fewer.
+inline constexpr std::size_t pairPosFormat2HeaderSize = 16 + coverageHeaderSize + 2 * 4;
+inline constexpr std::size_t pairPosFormat2FirstGlyphSize = coverageEntrySize + 6;
+inline constexpr std::size_t pairPosFormat2SecondGlyphSize = 6;
 std::size_t pairPosFormat2Class1Size(std::size_t class2Count, std::uint16_t valueFormat1, std::uint16_t valueFormat2);
 
 // A PairPosFormat1 subtable as read: the pairs by PairSet in Coverage order,
