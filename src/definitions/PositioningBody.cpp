@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "font/Font.h"
@@ -27,6 +28,7 @@ struct Rule {
   std::size_t end;
   ValueRecord value1;
   ValueRecord value2;  // of the second glyph of a pair; empty for a single adjustment
+  bool group;          // a pair rule with a side that is one group: its pairs make way for those written before
 };
 
 struct Rules {
@@ -108,34 +110,11 @@ void compileSingleAdjustments(const Rules &rules, Preprocessor &preprocessor, Op
       });
 }
 
-// Every pair of a first glyph and a second glyph of a rule, in one
-// PairPosFormat1 subtable.
-void compilePairAdjustments(const Rules &rules, Preprocessor &preprocessor, OpenType::Font &font, Lookup &lookup) {
-  std::vector<PairAdjustment> pairs;
-  for (const Rule &rule : rules.rules)
-    for (GlyphId first : rules.firstList(rule))
-      for (GlyphId second : rules.secondList(rule)) pairs.push_back({first, second, rule.value1, rule.value2});
-  util::radixSort(pairs, 4, [](const PairAdjustment &pair) {
-    return std::uint32_t(pair.firstGlyph) << 16 | pair.secondGlyph;
-  });
-
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    if (kept > 0 && pairs[kept - 1].firstGlyph == pairs[i].firstGlyph &&
-        pairs[kept - 1].secondGlyph == pairs[i].secondGlyph) {
-      preprocessor.report(preprocessor.position())
-          << "Duplicate entry in input range: <" << font.glyph(pairs[i].firstGlyph)->name() << " "
-          << font.glyph(pairs[i].secondGlyph)->name() << ">." << std::endl;
-      continue;
-    }
-    pairs[kept++] = pairs[i];
-  }
-  pairs.resize(kept);
-  if (pairs.empty()) return;
-
-  // Pairs too many for one subtable go into several, each for a range of
-  // first glyphs, which shape as one.
-  std::uint16_t valueFormat1 = pairs.front().value1.format, valueFormat2 = pairs.front().value2.format;
+// Pairs sorted by first glyph, then second glyph, in PairPosFormat1
+// subtables: one, or when they are too many for one, several, each for a
+// range of first glyphs, which shape as one.
+void appendPairPosFormat1(std::span<const PairAdjustment> pairs, std::uint16_t valueFormat1,
+                          std::uint16_t valueFormat2, Lookup &lookup) {
   // Where the pairs of each first glyph start.
   std::vector<std::size_t> groupStarts = runStarts(pairs, [](const PairAdjustment &pair) { return pair.firstGlyph; });
   appendWithinOffsetReach(
@@ -144,10 +123,228 @@ void compilePairAdjustments(const Rules &rules, Preprocessor &preprocessor, Open
         return pairSetSize(groupStarts[group + 1] - groupStarts[group], valueFormat1, valueFormat2);
       },
       [&](std::size_t begin, std::size_t end) {
-        return writePairPosFormat1(
-            std::span(pairs).subspan(groupStarts[begin], groupStarts[end] - groupStarts[begin]), valueFormat1,
-            valueFormat2);
+        return writePairPosFormat1(pairs.subspan(groupStarts[begin], groupStarts[end] - groupStarts[begin]),
+                                   valueFormat1, valueFormat2);
       });
+}
+
+// Partitions the runs of pairs that start at starts (as runStarts gives
+// them, one run for each glyph) into classes of runs that hold the same
+// other glyphs with the same values. Each class lists its runs in order; the
+// classes come in the order of their first runs.
+std::vector<std::vector<std::size_t>> equalRuns(std::span<const PairAdjustment> pairs,
+                                                const std::vector<std::size_t> &starts,
+                                                GlyphId PairAdjustment::*other) {
+  auto cellLess = [other](const PairAdjustment &a, const PairAdjustment &b) {
+    if (a.*other != b.*other) return a.*other < b.*other;
+    if (a.value1 < b.value1 || b.value1 < a.value1) return a.value1 < b.value1;
+    return a.value2 < b.value2;
+  };
+  auto run = [&](std::size_t i) { return pairs.subspan(starts[i], starts[i + 1] - starts[i]); };
+  auto runLess = [&](std::size_t a, std::size_t b) {
+    std::span<const PairAdjustment> x = run(a), y = run(b);
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), cellLess);
+  };
+  std::vector<std::size_t> order(starts.size() - 1);
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), runLess);
+  std::vector<std::vector<std::size_t>> classes;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (i == 0 || runLess(order[i - 1], order[i])) classes.emplace_back();
+    classes.back().push_back(order[i]);
+  }
+  std::sort(classes.begin(), classes.end(),
+            [](const std::vector<std::size_t> &a, const std::vector<std::size_t> &b) { return a.front() < b.front(); });
+  return classes;
+}
+
+// The pairs of group rules as first glyphs of equal rows, their classes.
+struct GroupPairs {
+  std::span<const PairAdjustment> pairs;  // by first glyph, then second glyph
+  std::vector<std::size_t> rowStarts;     // where the pairs of each first glyph start
+  std::vector<std::vector<std::size_t>> class1Rows;  // the rows of each first class, by lowest first glyph
+};
+
+// What a range of first classes becomes: a PairPosFormat2 subtable, or the
+// pairs in PairPosFormat1 when they take fewer bytes so.
+struct ClassSubtable {
+  std::vector<PairAdjustment> pairs;  // of the range's first glyphs, by first glyph, then second glyph
+  std::vector<GlyphId> firstGlyphs;
+  std::vector<std::uint16_t> classDef1, classDef2;
+  std::vector<ValueRecord> values1, values2;
+  bool format2;
+};
+
+// The class subtable of first classes begin .. end-1. Its second glyphs are
+// partitioned into classes of equal columns over the range's rows; class 0
+// of ClassDef2 holds the glyphs of no pair, whose records are zero. Class 0
+// of ClassDef1, which ClassDef1 leaves out, is the first class of most
+// glyphs.
+ClassSubtable classSubtable(const GroupPairs &group, std::size_t begin, std::size_t end, std::uint16_t valueFormat1,
+                            std::uint16_t valueFormat2) {
+  ClassSubtable range;
+  std::size_t largest = begin;
+  for (std::size_t c = begin; c < end; ++c) {
+    if (group.class1Rows[c].size() > group.class1Rows[largest].size()) largest = c;
+    for (std::size_t row : group.class1Rows[c])
+      range.pairs.insert(range.pairs.end(), group.pairs.begin() + std::ptrdiff_t(group.rowStarts[row]),
+                         group.pairs.begin() + std::ptrdiff_t(group.rowStarts[row + 1]));
+  }
+  util::radixSort(range.pairs, 2, [](const PairAdjustment &pair) { return pair.firstGlyph; });
+  std::vector<std::size_t> rowStarts =
+      runStarts(range.pairs, [](const PairAdjustment &pair) { return pair.firstGlyph; });
+  for (std::size_t row = 0; row + 1 < rowStarts.size(); ++row)
+    range.firstGlyphs.push_back(range.pairs[rowStarts[row]].firstGlyph);
+
+  std::vector<PairAdjustment> columns = range.pairs;
+  util::radixSort(columns, 4, [](const PairAdjustment &pair) {
+    return std::uint32_t(pair.secondGlyph) << 16 | pair.firstGlyph;
+  });
+  std::vector<std::size_t> columnStarts =
+      runStarts(columns, [](const PairAdjustment &pair) { return pair.secondGlyph; });
+  std::vector<std::vector<std::size_t>> class2Columns = equalRuns(columns, columnStarts, &PairAdjustment::firstGlyph);
+  range.classDef2.assign(std::size_t(columns.back().secondGlyph) + 1, 0);
+  for (std::size_t c = 0; c < class2Columns.size(); ++c)
+    for (std::size_t column : class2Columns[c])
+      range.classDef2[columns[columnStarts[column]].secondGlyph] = std::uint16_t(c + 1);
+
+  std::size_t class1Count = end - begin, class2Count = class2Columns.size() + 1;
+  range.classDef1.assign(std::size_t(range.firstGlyphs.back()) + 1, 0);
+  range.values1.assign(class1Count * class2Count, ValueRecord{});
+  range.values2.assign(class1Count * class2Count, ValueRecord{});
+  std::size_t class1 = 1;
+  for (std::size_t c = begin; c < end; ++c) {
+    std::size_t number = c == largest ? 0 : class1++;
+    for (std::size_t row : group.class1Rows[c])
+      range.classDef1[group.pairs[group.rowStarts[row]].firstGlyph] = std::uint16_t(number);
+    std::size_t row = group.class1Rows[c].front();
+    for (std::size_t i = group.rowStarts[row]; i < group.rowStarts[row + 1]; ++i) {
+      std::size_t at = number * class2Count + range.classDef2[group.pairs[i].secondGlyph];
+      range.values1[at] = group.pairs[i].value1;
+      range.values2[at] = group.pairs[i].value2;
+    }
+  }
+
+  std::size_t format1Size = pairPosFormat1HeaderSize;
+  for (std::size_t row = 0; row + 1 < rowStarts.size(); ++row)
+    format1Size += pairSetSize(rowStarts[row + 1] - rowStarts[row], valueFormat1, valueFormat2);
+  range.format2 = pairPosFormat2Size(range.firstGlyphs.size(), range.classDef1, range.classDef2, valueFormat1,
+                                     valueFormat2) < format1Size;
+  return range;
+}
+
+// The subtables of a lookup with group rules: the pairs whose first rule is
+// a glyph rule in PairPosFormat1, then the pairs of the group rules by
+// classes. A class subtable decides every pair of the first glyphs it covers
+// (class 0 of ClassDef2 with zero values), so the exceptions come before it,
+// each first glyph is covered by one class subtable only, and the pairs that
+// a glyph rule written before takes stay in its rows, hidden, so that rows
+// stay alike. Returns false, appending nothing, when no range of classes
+// takes fewer bytes as PairPosFormat2.
+bool appendClassAdjustments(std::span<const PairAdjustment> groupPairs, std::span<const PairAdjustment> exceptions,
+                            std::uint16_t valueFormat1, std::uint16_t valueFormat2, Lookup &lookup) {
+  GroupPairs group{groupPairs, runStarts(groupPairs, [](const PairAdjustment &pair) { return pair.firstGlyph; }), {}};
+  group.class1Rows = equalRuns(groupPairs, group.rowStarts, &PairAdjustment::secondGlyph);
+
+  // A range has no more second classes than all the group pairs have.
+  std::vector<PairAdjustment> columns(groupPairs.begin(), groupPairs.end());
+  util::radixSort(columns, 2, [](const PairAdjustment &pair) { return pair.secondGlyph; });
+  std::vector<std::size_t> columnStarts =
+      runStarts(columns, [](const PairAdjustment &pair) { return pair.secondGlyph; });
+  std::size_t class2Count = equalRuns(columns, columnStarts, &PairAdjustment::firstGlyph).size() + 1;
+  std::size_t class1RecordSize = pairPosFormat2Class1Size(class2Count, valueFormat1, valueFormat2);
+
+  // A second glyph counts once in each range: seenIn holds the last range
+  // that counted it.
+  std::vector<std::uint32_t> seenIn(0x10000, 0);
+  std::uint32_t rangeNumber = 0;
+  auto classSize = [&](std::size_t c, bool opensRange) {
+    if (opensRange) ++rangeNumber;
+    const std::vector<std::size_t> &rows = group.class1Rows[c];
+    std::size_t size = rows.size() * pairPosFormat2FirstGlyphSize + class1RecordSize;
+    for (std::size_t i = group.rowStarts[rows.front()]; i < group.rowStarts[rows.front() + 1]; ++i)
+      if (std::exchange(seenIn[groupPairs[i].secondGlyph], rangeNumber) != rangeNumber)
+        size += pairPosFormat2SecondGlyphSize;
+    return size;
+  };
+  auto writeFormat2 = [&](const ClassSubtable &range) {
+    return writePairPosFormat2(range.firstGlyphs, range.classDef1, range.classDef2, range.values1, range.values2,
+                               valueFormat1, valueFormat2);
+  };
+  std::vector<ClassSubtable> ranges;
+  std::vector<util::CountedPointer<TableBlock>> whole;
+  appendWithinOffsetReach(
+      whole, group.class1Rows.size(), pairPosFormat2HeaderSize, classSize,
+      [&](std::size_t begin, std::size_t end) {
+        return writeFormat2(classSubtable(group, begin, end, valueFormat1, valueFormat2));
+      },
+      [&](std::size_t begin, std::size_t end) {
+        ranges.push_back(classSubtable(group, begin, end, valueFormat1, valueFormat2));
+      });
+  // The classes that fit one subtable only as laid out at once.
+  if (!whole.empty()) ranges.push_back(classSubtable(group, 0, group.class1Rows.size(), valueFormat1, valueFormat2));
+  if (std::none_of(ranges.begin(), ranges.end(), [](const ClassSubtable &range) { return range.format2; }))
+    return false;
+
+  if (!exceptions.empty()) appendPairPosFormat1(exceptions, valueFormat1, valueFormat2, lookup);
+  for (const ClassSubtable &range : ranges) {
+    if (range.format2)
+      lookup.subtables.push_back(writeFormat2(range));
+    else
+      appendPairPosFormat1(range.pairs, valueFormat1, valueFormat2, lookup);
+  }
+  return true;
+}
+
+// A pair as one rule names it.
+struct NamedPair {
+  GlyphId first;
+  GlyphId second;
+  std::uint32_t rule;
+};
+
+// Every pair of a first glyph and a second glyph of a rule. A pair that
+// several rules name takes the value of the rule written first; two glyph
+// rules, or one rule twice, naming a pair are an error. Without group rules,
+// or when classes save nothing, the pairs go into PairPosFormat1 subtables.
+// Class subtables stop the lookup at every pair of the first glyphs they
+// cover, so a lookup with values for the second glyph, after which a pair
+// also takes the second glyph out of the next pair, keeps to glyph pairs.
+void compilePairAdjustments(const Rules &rules, Preprocessor &preprocessor, OpenType::Font &font, Lookup &lookup) {
+  std::vector<NamedPair> named;
+  for (std::uint32_t i = 0; i < rules.rules.size(); ++i)
+    for (GlyphId first : rules.firstList(rules.rules[i]))
+      for (GlyphId second : rules.secondList(rules.rules[i])) named.push_back({first, second, i});
+  util::radixSort(named, 4, [](const NamedPair &pair) { return std::uint32_t(pair.first) << 16 | pair.second; });
+
+  std::vector<PairAdjustment> pairs;       // with the value of the rule written first
+  std::vector<PairAdjustment> groupPairs;  // with the value of the group rule written first
+  std::vector<PairAdjustment> exceptions;  // the pairs whose rule written first is a glyph rule
+  for (std::size_t start = 0, end; start < named.size(); start = end) {
+    bool glyphRule = false, groupRule = false;
+    for (end = start; end < named.size() && named[end].first == named[start].first &&
+                      named[end].second == named[start].second;
+         ++end) {
+      const Rule &rule = rules.rules[named[end].rule];
+      if (end > start && (named[end].rule == named[end - 1].rule || (!rule.group && glyphRule)))
+        preprocessor.report(preprocessor.position())
+            << "Duplicate entry in input range: <" << font.glyph(named[end].first)->name() << " "
+            << font.glyph(named[end].second)->name() << ">." << std::endl;
+      if (rule.group && !groupRule)
+        groupPairs.push_back({named[end].first, named[end].second, rule.value1, rule.value2});
+      glyphRule |= !rule.group;
+      groupRule |= rule.group;
+    }
+    const Rule &first = rules.rules[named[start].rule];
+    pairs.push_back({named[start].first, named[start].second, first.value1, first.value2});
+    if (!first.group) exceptions.push_back(pairs.back());
+  }
+  if (pairs.empty()) return;
+
+  std::uint16_t valueFormat1 = pairs.front().value1.format, valueFormat2 = pairs.front().value2.format;
+  if (groupPairs.empty() || valueFormat2 != 0 ||
+      !appendClassAdjustments(groupPairs, exceptions, valueFormat1, valueFormat2, lookup))
+    appendPairPosFormat1(pairs, valueFormat1, valueFormat2, lookup);
 }
 
 bool sameFormats(const std::vector<ValueRecord> &a, const std::vector<ValueRecord> &b) {
@@ -169,7 +366,9 @@ void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, Grou
       PreprocessorPosition position = preprocessor.position();
       std::size_t first = rules.glyphs.size();
       listEnds.clear();
+      bool group = false;
       while (preprocessor.peek(0) != "->" && preprocessor.peek(0) != ";") {
+        group |= preprocessor.peek(0) == "@";
         appendGlyphList(preprocessor, font, groups, rules.glyphs);
         listEnds.push_back(rules.glyphs.size());
       }
@@ -206,7 +405,7 @@ void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, Grou
         throw position;
       }
 
-      Rule rule{first, listEnds[0], listEnds.back(), values.front(), ValueRecord()};
+      Rule rule{first, listEnds[0], listEnds.back(), values.front(), ValueRecord(), group};
       if (values.size() == 2) rule.value2 = values[1];
       rules.rules.push_back(rule);
       std::swap(values, previousValues);

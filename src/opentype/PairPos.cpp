@@ -1,5 +1,6 @@
 #include "opentype/PairPos.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "opentype/Coverage.h"
@@ -57,6 +58,55 @@ util::CountedPointer<TableBlock> writePairPosFormat1(std::span<const PairAdjustm
 std::size_t pairSetSize(std::size_t pairCount, std::uint16_t valueFormat1, std::uint16_t valueFormat2) {
   // PairValueCount and the records, the offset, the Coverage entry.
   return 2 + pairCount * pairValueRecordSize(valueFormat1, valueFormat2) + 2 + coverageEntrySize;
+}
+
+namespace {
+
+// One more than the highest class the ClassDef gives.
+std::size_t classCount(std::span<const std::uint16_t> classDef) {
+  return classDef.empty() ? 1 : std::size_t(*std::max_element(classDef.begin(), classDef.end())) + 1;
+}
+
+}  // namespace
+
+util::CountedPointer<TableBlock> writePairPosFormat2(std::span<const std::uint16_t> firstGlyphs,
+                                                     std::span<const std::uint16_t> classDef1,
+                                                     std::span<const std::uint16_t> classDef2,
+                                                     std::span<const ValueRecord> values1,
+                                                     std::span<const ValueRecord> values2, std::uint16_t valueFormat1,
+                                                     std::uint16_t valueFormat2) {
+  std::size_t class1Count = classCount(classDef1), class2Count = classCount(classDef2);
+  auto subtable = util::makeCounted<TableBlock>();
+  std::size_t class1RecordSize = pairPosFormat2Class1Size(class2Count, valueFormat1, valueFormat2);
+  subtable->reserve(std::uint32_t(16 + class1Count * class1RecordSize));
+  OffsetWriter writer(subtable);
+  writer.writeUInt16(2);  // PosFormat
+  writer.writeOffset(writeCoverage(firstGlyphs));
+  writer.writeUInt16(valueFormat1);
+  writer.writeUInt16(valueFormat2);
+  writer.writeOffset(writeClassDef(classDef1));
+  writer.writeOffset(writeClassDef(classDef2));
+  writer.writeUInt16(countField(class1Count, "first classes in one pair adjustment"));  // Class1Count
+  writer.writeUInt16(countField(class2Count, "second classes in one pair adjustment"));  // Class2Count
+  // Class1Record: a Class2Record of Value1 and Value2 for each second class
+  for (std::size_t i = 0; i < class1Count * class2Count; ++i) {
+    writeValueRecord(values1[i], valueFormat1, writer);
+    writeValueRecord(values2[i], valueFormat2, writer);
+  }
+  return subtable;
+}
+
+std::size_t pairPosFormat2Size(std::size_t firstGlyphCount, std::span<const std::uint16_t> classDef1,
+                               std::span<const std::uint16_t> classDef2, std::uint16_t valueFormat1,
+                               std::uint16_t valueFormat2) {
+  // The fields before the records, the Coverage, the ClassDefs, the records.
+  return 16 + coverageHeaderSize + firstGlyphCount * coverageEntrySize + classDefSize(classDef1) +
+         classDefSize(classDef2) +
+         classCount(classDef1) * pairPosFormat2Class1Size(classCount(classDef2), valueFormat1, valueFormat2);
+}
+
+std::size_t pairPosFormat2Class1Size(std::size_t class2Count, std::uint16_t valueFormat1, std::uint16_t valueFormat2) {
+  return class2Count * (valueRecordSize(valueFormat1) + valueRecordSize(valueFormat2));
 }
 
 namespace {

@@ -77,6 +77,67 @@ INSTANTIATE_TEST_SUITE_P(
                         "0001 (0001 0001 0001) 000C 0004 0001 (0001 0002 FFB0 0000 0014)", ""}),
     [](const testing::TestParamInfo<PositioningCase> &info) { return info.param.name; });
 
+// Group rules, whose sides are a group (not in brackets), over two groups
+// defined on line 1; a glyph rule written before one of their pairs takes
+// it. Format 2 is PosFormat, Coverage, ValueFormat1, ValueFormat2,
+// ClassDef1, ClassDef2, Class1Count, Class2Count, then for each first class
+// the values of each second class, of which class 0 holds the glyphs of no
+// pair. @O holds g5 alone.
+class GroupPairs : public testing::TestWithParam<PositioningCase> {};
+
+TEST_P(GroupPairs, CompileToClassesWithExceptions) {
+  const PositioningCase &c = GetParam();
+  CompiledLookup compiled = compileLookup(
+      std::string("group @L [g1 - g4] ; group @R [g10 - g15] ; group @O [g5] ; lookup l { ") + c.rules + " } next");
+  EXPECT_EQ(typeNumber(*compiled.lookup), c.type);
+  EXPECT_EQ(compiled.subtables, c.subtables);
+  EXPECT_EQ(compiled.diagnostics, c.diagnostics);
+}
+
+// g1 to g4, first class 0 of ClassDef1, which leaves them out, before every
+// glyph of @R, second class 1.
+#define GROUP_CLASSES "0002 (0002 0001 0001 0004 0000) 0004 0000 (0002 0000) (0002 0001 000A 000F 0001) 0001 0002"
+
+INSTANTIATE_TEST_SUITE_P(
+    Pair, GroupPairs,
+    testing::Values(
+        PositioningCase{"GroupKerningBecomesFormat2", "pos @L @R -> ,,-50 ;", 2, GROUP_CLASSES " 0000 FFCE", ""},
+        PositioningCase{"AGlyphRuleBeforeIsAnExceptionInFormat1BeforeTheClasses",
+                        "pos g2 g11 -> ,,-20 ; pos @L @R -> ,,-50 ;", 2,
+                        "0001 (0001 0001 0002) 0004 0000 0001 (0001 000B FFEC) | " GROUP_CLASSES " 0000 FFCE", ""},
+        PositioningCase{"AGlyphRuleAfterLeavesThePairToTheGroupRule", "pos @L @R -> ,,-50 ; pos g2 g11 -> ,,-20 ;",
+                        2, GROUP_CLASSES " 0000 FFCE", ""},
+        PositioningCase{"AGlyphRuleAfterOfAnotherPairComesBeforeTheClasses",
+                        "pos @L @R -> ,,-50 ; pos g2 g20 -> ,,-20 ;", 2,
+                        "0001 (0001 0001 0002) 0004 0000 0001 (0001 0014 FFEC) | " GROUP_CLASSES " 0000 FFCE", ""},
+        // g1 before @R is a group rule: its row differs, so g1 is first
+        // class 1 and the larger class of g2 to g4 is class 0.
+        PositioningCase{"AGroupRuleBeforeMakesAClassOfItsFirstGlyphs", "pos g1 @R -> ,,-30 ; pos @L @R -> ,,-50 ;", 2,
+                        "0002 (0002 0001 0001 0004 0000) 0004 0000 (0001 0001 0001 0001) "
+                        "(0002 0001 000A 000F 0001) 0002 0002 0000 FFCE 0000 FFE2",
+                        ""},
+        PositioningCase{"AGroupRuleBeforeMakesAClassOfItsSecondGlyphs",
+                        "pos @L [g10 g11] -> ,,-10 ; pos @L @R -> ,,-50 ;", 2,
+                        "0002 (0002 0001 0001 0004 0000) 0004 0000 (0002 0000) "
+                        "(0002 0002 000A 000B 0001 000C 000F 0002) 0001 0003 0000 FFF6 FFCE",
+                        ""},
+        PositioningCase{"TwoGlyphRulesOfAPairAreStillADuplicate",
+                        "pos g1 g10 -> ,,-10 ; pos @L @R -> ,,-50 ; pos g1 g10 -> ,,-20 ;", 2,
+                        "0001 (0001 0001 0001) 0004 0000 0001 (0001 000A FFF6) | " GROUP_CLASSES " 0000 FFCE",
+                        "file.ot(l.1 c.138): error: Duplicate entry in input range: <g1 g10>.\n"},
+        // A group in brackets makes a glyph rule.
+        PositioningCase{"ABracketedGroupIsAGlyphRule", "pos g1 [@R] -> ,,-5 ; pos g1 g10 -> ,,-7 ;", 2,
+                        "0001 (0001 0001 0001) 0004 0000 0001 (0006 000A FFFB 000B FFFB 000C FFFB 000D FFFB 000E FFFB "
+                        "000F FFFB)",
+                        "file.ot(l.1 c.116): error: Duplicate entry in input range: <g1 g10>.\n"},
+        // Format 1 takes fewer bytes for one pair: it is written as a glyph
+        // rule's.
+        PositioningCase{"ClassesThatSaveNothingStayFormat1", "pos @O g20 -> ,,-5 ;", 2,
+                        "0001 (0001 0001 0005) 0004 0000 0001 (0001 0014 FFFB)", ""}),
+    [](const testing::TestParamInfo<PositioningCase> &info) { return info.param.name; });
+
+#undef GROUP_CLASSES
+
 // A value for each glyph list at most: the first one more is reported at its
 // place, and the rule is kept with the values before it.
 INSTANTIATE_TEST_SUITE_P(

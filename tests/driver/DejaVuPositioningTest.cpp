@@ -133,11 +133,43 @@ const std::string cursiveAttachment =
     "feature ss01 ss01 { lookup stairsRightToLeft ; }\n"
     "script latn { feature curs ; feature ss01 ; }\n";
 
+// Group rules become class subtables; a pair of a glyph rule written before
+// keeps its value, a glyph rule written after a group rule's pair changes
+// nothing. Tcaron and Tcommaaccent advance like T; oacute advances like o.
+const std::string groupKerning =
+    "group @T [T Tcaron Tcommaaccent] ;\n"
+    "group @o [o oacute ograve] ;\n"
+    "lookup kerning {\n"
+    "  pos T oacute -> ,,-10 ;\n"
+    "  pos Tcaron @o -> ,,-20 ;\n"
+    "  pos @T @o -> ,,-80 ;\n"
+    "  pos Tcommaaccent o -> ,,-30 ;\n"
+    "}\n"
+    "feature kern kern { lookup kerning ; }\n"
+    "script latn { feature kern ; }\n";
+// With a second value a pair takes its second glyph out of the next pair,
+// so group rules stay glyph pairs: classes would take the o after an A out
+// of the pair o V with zero values.
+const std::string groupKerningWithSecondValues =
+    "group @caps [A - Z] ;\n"
+    "group @diagonals [V W Y] ;\n"
+    "lookup kerning { pos o V -> ,,-300,0 ,,0 ; pos @caps @diagonals -> ,,-100,0 ,,20 ; }\n"
+    "feature kern kern { lookup kerning ; }\n"
+    "script latn { feature kern ; }\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DejaVuPositioning,
     testing::Values(
         PositionCase{"KerningPairsAndGroupsOnBothSides", kerning, "ToWeVo", "",
                      "[T=0+1171|o=1+1253|W=2+1975|e=3+1260|V=4+1351|o=5+1253]"},
+        PositionCase{"GroupKerningWithExceptionsWrittenBeforeIt", groupKerning,
+                     "To T\xC3\xB3 \xC5\xA4o \xC5\xA4\xC3\xB3 \xC5\xA2o \xC5\xA2\xC3\xB2", "",
+                     "[T=0+1171|o=1+1253|space=2+651|T=3+1241|oacute=4+1253|space=5+651|Tcaron=6+1231|o=7+1253|"
+                     "space=8+651|Tcaron=9+1231|oacute=10+1253|space=11+651|Tcommaaccent=12+1171|o=13+1253|"
+                     "space=14+651|Tcommaaccent=15+1171|ograve=16+1253]"},
+        PositionCase{"GroupRulesWithSecondValuesLeaveOtherPairsOfTheirFirstGlyphsAlone",
+                     groupKerningWithSecondValues, "AoV AV", "",
+                     "[A=0+1401|o=1+953|V=2+1401|space=3+651|A=4+1301|V=5+1421]"},
         PositionCase{"PairWithTwoValuesAlsoMovesTheSecondGlyph", kerning, "PA", "", "[P=0+1175|A=1@30,0+1401]"},
         PositionCase{"KerningFollowsItsFeature", kerning, "ToWeVoPA", "--features=-kern",
                      "[T=0+1251|o=1+1253|W=2+2025|e=3+1260|V=4+1401|o=5+1253|P=6+1235|A=7+1401]"},
@@ -455,6 +487,89 @@ TEST(DejaVuKerning, FiftyThousandPairsInOneLookupAreSplitByFirstGlyphs) {
        "lookup = u16(8) + u16(u16(8) + 2)\n"
        "print(u16(lookup), u16(lookup + 4) > 1, u16(lookup + u16(lookup + 6) + 2))\n"});
   EXPECT_EQ(lookups.standardOutput, "9 True 2\n") << lookups.standardError;
+}
+
+// The UTF-8 bytes of a code point below U+0800.
+std::string twoByteCharacter(int codePoint) {
+  return {char(0xC0 | codePoint >> 6), char(0x80 | (codePoint & 0x3F))};
+}
+
+// 128 first glyphs (U+0400 to U+047F) before the same 128 as second glyphs,
+// each in a group of its own, with values of 8 bytes: rows 64 apart are
+// alike, so 64 first classes of two glyphs each, the second far from the
+// first, by 129 second classes are too many for one subtable. The class
+// ranges go into subtables that each cover all the pairs of their first
+// glyphs, after the pairs of the glyph rules written first; every pair is
+// shaped.
+TEST(DejaVuKerning, ClassesTooManyForOneSubtableAreSplitAndNoPairIsLost) {
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
+  auto groupValue = [](int first, int second) { return -(1 + (7 * (first % 64) + 13 * second) % 500); };
+  struct Exception {
+    int first, second, value;
+  } exceptions[] = {{5, 7, -1500}, {69, 0, -1400}, {127, 127, -1300}};
+  std::string source;
+  char line[96];
+  for (int second = 0; second < 128; ++second) {
+    std::snprintf(line, sizeof line, "group @second%d [uni%04X] ;\n", second, 0x400 + second);
+    source += line;
+  }
+  source += "lookup kerning {\n";
+  for (const Exception &exception : exceptions) {
+    std::snprintf(line, sizeof line, "pos uni%04X uni%04X -> 0,0,%d,0 ;\n", 0x400 + exception.first,
+                  0x400 + exception.second, exception.value);
+    source += line;
+  }
+  for (int first = 0; first < 128; ++first)
+    for (int second = 0; second < 128; ++second) {
+      std::snprintf(line, sizeof line, "pos uni%04X @second%d -> 0,0,%d,0 ;\n", 0x400 + first, second,
+                    groupValue(first, second));
+      source += line;
+    }
+  // A group rule's pair, written before: no exception.
+  source += "pos uni0406 uni0406 -> 0,0,-1200,0 ;\n}\n"
+            "feature kern kern { lookup kerning ; }\nscript cyrl { feature kern ; }\n";
+  TempDirectory directory;
+  compileCleanly(directory, source);
+  if (HasFatalFailure()) return;
+
+  LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);
+  ProcessResult subtables = runProcess(
+      directory.path(), {realfonts::python, "-c",
+                         "from fontTools.ttLib import TTFont\n"
+                         "lookup = TTFont('out.ttf')['GPOS'].table.LookupList.Lookup[0]\n"
+                         "tables = [getattr(t, 'ExtSubTable', t) for t in lookup.SubTable]\n"
+                         "covered = [g for t in tables if t.Format == 2 for g in t.Coverage.glyphs]\n"
+                         "print(*[t.Format for t in tables], len(covered), len(set(covered)))\n"});
+  EXPECT_EQ(subtables.standardOutput, "1 2 2 128 128\n") << subtables.standardError;
+
+  // Each pair followed by a space, which no pair holds, shaped with kern
+  // and without, in runs of 16 first glyphs.
+  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
+  auto advances = [&](const char *options, const std::string &text) {
+    std::string shaped = shapeText(directory, options, text).standardOutput;
+    std::vector<int> found;
+    for (std::size_t at = shaped.find('+'); at != std::string::npos; at = shaped.find('+', at + 1))
+      found.push_back(std::stoi(shaped.substr(at + 1)));
+    return found;
+  };
+  for (int run = 0; run < 128; run += 16) {
+    std::string text;
+    for (int first = run; first < run + 16; ++first)
+      for (int second = 0; second < 128; ++second)
+        text += twoByteCharacter(0x400 + first) + twoByteCharacter(0x400 + second) + " ";
+    std::vector<int> kerned = advances("", text), plain = advances("--features=-kern", text);
+    ASSERT_EQ(kerned.size(), std::size_t(16 * 128 * 3));
+    ASSERT_EQ(plain.size(), kerned.size());
+    for (int first = run; first < run + 16; ++first)
+      for (int second = 0; second < 128; ++second) {
+        int expected = groupValue(first, second);
+        for (const Exception &exception : exceptions)
+          if (exception.first == first && exception.second == second) expected = exception.value;
+        std::size_t at = std::size_t(((first - run) * 128 + second) * 3);
+        EXPECT_EQ(kerned[at] - plain[at], expected) << "first " << first << ", second " << second;
+        EXPECT_EQ(kerned[at + 1], plain[at + 1]) << "first " << first << ", second " << second;
+      }
+  }
 }
 
 // 50,000 ligatures of two Cyrillic letters each, too many for one

@@ -149,6 +149,58 @@ Drawn pairPosFormat1(Draw &draw) {
   return {estimate, writePairPosFormat1(pairs, valueFormat1, valueFormat2)};
 }
 
+// First and second glyphs in classes drawn at random, each class used.
+struct DrawnClasses {
+  Glyphs firstGlyphs;
+  Glyphs classDef1, classDef2;
+  std::size_t class1Count, class2Count, secondGlyphCount;
+  std::uint16_t valueFormat1, valueFormat2;
+  util::CountedPointer<TableBlock> subtable;
+};
+
+DrawnClasses drawClasses(Draw &draw) {
+  DrawnClasses drawn;
+  drawn.valueFormat1 = std::uint16_t(draw.number(0, 15));
+  drawn.valueFormat2 = std::uint16_t(draw.number(0, 15));
+  drawn.firstGlyphs = draw.coverage(draw.number(1, 30));
+  Glyphs seconds = draw.coverage(draw.number(1, 30));
+  drawn.secondGlyphCount = seconds.size();
+  drawn.class1Count = std::size_t(draw.number(1, int(drawn.firstGlyphs.size())));
+  drawn.class2Count = std::size_t(draw.number(1, int(seconds.size()))) + 1;
+  drawn.classDef1.assign(std::size_t(drawn.firstGlyphs.back()) + 1, 0);
+  drawn.classDef2.assign(std::size_t(seconds.back()) + 1, 0);
+  for (std::size_t i = 0; i < drawn.firstGlyphs.size(); ++i)
+    drawn.classDef1[drawn.firstGlyphs[i]] =
+        std::uint16_t(i < drawn.class1Count ? i : std::size_t(draw.number(0, int(drawn.class1Count) - 1)));
+  for (std::size_t i = 0; i < seconds.size(); ++i)
+    drawn.classDef2[seconds[i]] =
+        std::uint16_t(i + 1 < drawn.class2Count ? i + 1 : std::size_t(draw.number(1, int(drawn.class2Count) - 1)));
+  std::vector<ValueRecord> values1, values2;
+  for (std::size_t i = 0; i < drawn.class1Count * drawn.class2Count; ++i) {
+    values1.push_back(draw.value(drawn.valueFormat1));
+    values2.push_back(draw.value(drawn.valueFormat2));
+  }
+  drawn.subtable = writePairPosFormat2(drawn.firstGlyphs, drawn.classDef1, drawn.classDef2, values1, values2,
+                                       drawn.valueFormat1, drawn.valueFormat2);
+  return drawn;
+}
+
+Drawn pairPosFormat2(Draw &draw) {
+  DrawnClasses drawn = drawClasses(draw);
+  return {pairPosFormat2Size(drawn.firstGlyphs.size(), drawn.classDef1, drawn.classDef2, drawn.valueFormat1,
+                             drawn.valueFormat2),
+          drawn.subtable};
+}
+
+// As a split adds them up for a range of first classes.
+Drawn pairPosFormat2ByClasses(Draw &draw) {
+  DrawnClasses drawn = drawClasses(draw);
+  return {pairPosFormat2HeaderSize + drawn.firstGlyphs.size() * pairPosFormat2FirstGlyphSize +
+              drawn.secondGlyphCount * pairPosFormat2SecondGlyphSize +
+              drawn.class1Count * pairPosFormat2Class1Size(drawn.class2Count, drawn.valueFormat1, drawn.valueFormat2),
+          drawn.subtable};
+}
+
 Drawn singleSubstFormat2(Draw &draw) {
   std::vector<GlyphSubstitute> substitutions;
   for (std::uint16_t glyph : draw.coverage(draw.number(1, 40))) substitutions.push_back({glyph, draw.glyph()});
@@ -287,6 +339,8 @@ TEST(EncoderSizes, NeverCountFewerBytesThanTheLayoutGivesTheSubtable) {
   } formats[] = {
       {"SinglePosFormat2", singlePosFormat2},
       {"PairPosFormat1", pairPosFormat1},
+      {"PairPosFormat2", pairPosFormat2},
+      {"PairPosFormat2 by first classes", pairPosFormat2ByClasses},
       {"SingleSubstFormat2", singleSubstFormat2},
       {"MultipleSubstFormat1", multipleSubst},
       {"AlternateSubstFormat1", alternateSubst},

@@ -31,6 +31,10 @@ TEST(PositioningEncoders, WriteEveryFieldOfTheFormatInOrder) {
       {4, 9, advance(-60), ValueRecord{}},
       {6, 7, advance(-40), ValueRecord{2, 0, 0, 0, 0x1}},
   };
+  std::vector<ValueRecord> classValues1 = {advance(0), advance(-80), advance(-60),
+                                           advance(0), advance(-40), advance(0)};
+  std::vector<ValueRecord> classValues2 = {ValueRecord{}, ValueRecord{1, 0, 0, 0, 0x1}, ValueRecord{},
+                                           ValueRecord{}, ValueRecord{2, 0, 0, 0, 0x1}, ValueRecord{}};
 
   struct Case {
     const char *format;
@@ -51,6 +55,16 @@ TEST(PositioningEncoders, WriteEveryFieldOfTheFormatInOrder) {
        "0001 (0001 0002 0004 0006) 0004 0001 0002 (0002 0007 FFB0 0001 0009 FFC4 0000) (0001 0007 FFD8 0002)"},
       {"pair, Format 1 without a second value", writePairPosFormat1(std::span(pairs).first(1), 0x4, 0),
        "0001 (0001 0001 0004) 0004 0000 0001 (0001 0007 FFB0)"},
+      // PosFormat, Coverage, ValueFormat1, ValueFormat2, ClassDef1,
+      // ClassDef2, Class1Count, Class2Count, then for each first class a
+      // Class1Record: Value1 and Value2 for each second class. Glyphs 4 and
+      // 7 are first class 0, which ClassDef1 leaves out; glyph 7 is second
+      // class 1, glyphs 9 and 10 second class 2.
+      {"pair, Format 2",
+       writePairPosFormat2(Glyphs{4, 6, 7}, Glyphs{0, 0, 0, 0, 0, 0, 1}, Glyphs{0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 2},
+                           classValues1, classValues2, 0x4, 0x1),
+       "0002 (0001 0003 0004 0006 0007) 0004 0001 (0001 0006 0001 0001) (0001 0007 0004 0001 0000 0002 0002) "
+       "0002 0003 0000 0000 FFB0 0001 FFC4 0000 0000 0000 FFD8 0002 0000 0000"},
   };
   for (const Case &test : cases) EXPECT_EQ(blockTree(*test.subtable), test.expected) << test.format;
 }
