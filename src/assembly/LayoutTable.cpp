@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "assembly/ContextReferences.h"
+#include "definitions/PositioningBody.h"
 #include "definitions/SubstitutionBody.h"
 #include "font/Font.h"
 #include "opentype/Decoding.h"
@@ -142,6 +143,33 @@ class ContextRuleRecords {
   bool mapped_ = false;
 };
 
+// Whether two definitions are of one lookup when they stand together.
+bool sameLookup(const Lookup &a, const Lookup &b) {
+  return a.name == b.name && a.type == b.type && a.flags == b.flags && a.markFilteringSet == b.markFilteringSet;
+}
+
+// A definition of pair adjustments whose class subtables cover a first
+// glyph of a later definition of its lookup is written as glyph pairs: the
+// class subtable would decide the later pairs of that glyph, which a
+// definition of glyph pairs leaves to the later ones.
+void keepLaterPairsReachable(Lookups &lookups) {
+  std::vector<std::uint8_t> later(0x10000, 0);  // the first glyphs of the later definitions of the lookup
+  std::vector<std::uint16_t> marked;
+  for (std::size_t i = lookups.size(); i-- > 0;) {
+    Lookup &lookup = *lookups[i];
+    if (i + 1 < lookups.size() && !sameLookup(lookup, *lookups[i + 1])) {
+      for (std::uint16_t glyph : marked) later[glyph] = 0;
+      marked.clear();
+    }
+    if (lookup.type != LookupType::PairPos) continue;
+    if (std::any_of(lookup.classFirstGlyphs.begin(), lookup.classFirstGlyphs.end(),
+                    [&](std::uint16_t glyph) { return later[glyph] != 0; }))
+      rewriteAsGlyphPairs(lookup);
+    for (std::uint16_t glyph : lookup.pairFirstGlyphs)
+      if (!std::exchange(later[glyph], 1)) marked.push_back(glyph);
+  }
+}
+
 // Consecutive definitions with the same name, type and flags become one
 // lookup with all their subtables. Context rules with and without backtrack
 // and lookahead become one chaining context lookup, and single and multiple
@@ -149,6 +177,7 @@ class ContextRuleRecords {
 // matches keeps the later ones from applying, as among rules of one type.
 void mergeLookupRuns(Lookups &lookups, ContextRuleRecords &records) {
   if (lookups.empty()) return;
+  keepLaterPairsReachable(lookups);
   std::size_t kept = 0;
   for (std::size_t i = 1; i < lookups.size(); ++i) {
     Lookup &earlier = *lookups[kept];

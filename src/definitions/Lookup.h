@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "opentype/LookupType.h"
+#include "opentype/PairPos.h"
 #include "opentype/SingleSubst.h"
 #include "serializer/TableBlock.h"
 #include "source/Preprocessor.h"
@@ -47,6 +48,12 @@ class Lookup {
   // definitions, for a multiple substitution of its name to take it in
   // (see SubstitutionBody.h).
   std::vector<std::vector<GlyphSubstitute>> singleSubstitutions;
+  // A pair adjustment definition's first glyphs, sorted; where it has class
+  // subtables, the first glyphs they cover, and all its pairs as
+  // glyph pairs, by first then second glyph (see PositioningBody.h).
+  std::vector<std::uint16_t> pairFirstGlyphs;
+  std::vector<std::uint16_t> classFirstGlyphs;
+  std::vector<PairAdjustment> glyphPairs;
 };
 
 // Puts lookup definitions into the lists of their tables, in source order.

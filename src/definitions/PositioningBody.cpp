@@ -288,10 +288,13 @@ bool appendClassAdjustments(std::span<const PairAdjustment> groupPairs, std::spa
 
   if (!exceptions.empty()) appendPairPosFormat1(exceptions, valueFormat1, valueFormat2, lookup);
   for (const ClassSubtable &range : ranges) {
-    if (range.format2)
+    if (range.format2) {
       lookup.subtables.push_back(writeFormat2(range));
-    else
+      lookup.classFirstGlyphs.insert(lookup.classFirstGlyphs.end(), range.firstGlyphs.begin(),
+                                     range.firstGlyphs.end());
+    } else {
       appendPairPosFormat1(range.pairs, valueFormat1, valueFormat2, lookup);
+    }
   }
   return true;
 }
@@ -342,9 +345,15 @@ void compilePairAdjustments(const Rules &rules, Preprocessor &preprocessor, Open
   if (pairs.empty()) return;
 
   std::uint16_t valueFormat1 = pairs.front().value1.format, valueFormat2 = pairs.front().value2.format;
+  for (const PairAdjustment &pair : pairs)
+    if (lookup.pairFirstGlyphs.empty() || lookup.pairFirstGlyphs.back() != pair.firstGlyph)
+      lookup.pairFirstGlyphs.push_back(pair.firstGlyph);
   if (groupPairs.empty() || valueFormat2 != 0 ||
-      !appendClassAdjustments(groupPairs, exceptions, valueFormat1, valueFormat2, lookup))
+      !appendClassAdjustments(groupPairs, exceptions, valueFormat1, valueFormat2, lookup)) {
     appendPairPosFormat1(pairs, valueFormat1, valueFormat2, lookup);
+    return;
+  }
+  lookup.glyphPairs = std::move(pairs);
 }
 
 bool sameFormats(const std::vector<ValueRecord> &a, const std::vector<ValueRecord> &b) {
@@ -353,6 +362,14 @@ bool sameFormats(const std::vector<ValueRecord> &a, const std::vector<ValueRecor
 }
 
 }  // namespace
+
+void rewriteAsGlyphPairs(Lookup &lookup) {
+  lookup.subtables.clear();
+  appendPairPosFormat1(lookup.glyphPairs, lookup.glyphPairs.front().value1.format,
+                       lookup.glyphPairs.front().value2.format, lookup);
+  lookup.glyphPairs.clear();
+  lookup.classFirstGlyphs.clear();
+}
 
 void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups, Lookup &lookup) {
   lookup.table = LayoutTable::GPOS;

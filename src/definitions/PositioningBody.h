@@ -9,3 +9,10 @@
 // reported and dropped. A rule of no type, of another type or with other
 // value formats than the rule before abandons the body up to its "}".
 void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups, Lookup &lookup);
+
+// Writes a pair adjustment definition that has class subtables again as
+// glyph pairs (PairPosFormat1), all its pairs as its rules give them. A class
+// subtable decides every pair of the first glyphs it covers, also pairs it
+// does not name; a later definition of the lookup with pairs of those first
+// glyphs needs them reached, as they are past glyph pairs.
+void rewriteAsGlyphPairs(Lookup &lookup);

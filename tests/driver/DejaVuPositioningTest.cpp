@@ -157,6 +157,20 @@ const std::string groupKerningWithSecondValues =
     "feature kern kern { lookup kerning ; }\n"
     "script latn { feature kern ; }\n";
 
+// A later definition of the lookup kerns T a and V period: the first
+// definition's class subtable would decide every pair of T and V, so it is
+// written as glyph pairs. Another lookup's classes stay: "kerning2" kerns Y
+// by classes, and its later definition kerns other first glyphs only.
+const std::string groupKerningInSeveralDefinitions =
+    "group @caps [T V W Y] ;\n"
+    "group @round [o e c] ;\n"
+    "lookup kerning { pos @caps @round -> ,,-80 ; }\n"
+    "lookup kerning { pos T a -> ,,-50 ; pos V period -> ,,-100 ; }\n"
+    "lookup kerning2 { pos @caps @round -> ,,-10 ; }\n"
+    "lookup kerning2 { pos A o -> ,,-20 ; }\n"
+    "feature kern kern { lookup kerning ; lookup kerning2 ; }\n"
+    "script latn { feature kern ; }\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DejaVuPositioning,
     testing::Values(
@@ -167,6 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "[T=0+1171|o=1+1253|space=2+651|T=3+1241|oacute=4+1253|space=5+651|Tcaron=6+1231|o=7+1253|"
                      "space=8+651|Tcaron=9+1231|oacute=10+1253|space=11+651|Tcommaaccent=12+1171|o=13+1253|"
                      "space=14+651|Tcommaaccent=15+1171|ograve=16+1253]"},
+        PositionCase{"LaterDefinitionsReachThePairsOfFirstGlyphsOfGroupRules", groupKerningInSeveralDefinitions,
+                     "Ta V. To Ao", "",
+                     "[T=0+1201|a=1+1255|space=2+651|V=3+1301|period=4+651|space=5+651|T=6+1161|o=7+1253|"
+                     "space=8+651|A=9+1381|o=10+1253]"},
         PositionCase{"GroupRulesWithSecondValuesLeaveOtherPairsOfTheirFirstGlyphsAlone",
                      groupKerningWithSecondValues, "AoV AV", "",
                      "[A=0+1401|o=1+953|V=2+1401|space=3+651|A=4+1301|V=5+1421]"},
