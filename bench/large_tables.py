@@ -200,7 +200,8 @@ def ligrex_source(kind, data, output):
         lines.append("lookup substitute {")
         lines += [f"  sub {glyph} -> {substitute} ;" for glyph, substitute in substitution.items()]
         lines.append("}")
-        lines.append(f"feature calt calt {{ {' '.join(f'lookup context{number} ;' for number in range(len(lookups)))} }}")
+        named = " ".join(f"lookup context{number} ;" for number in range(len(lookups)))
+        lines.append(f"feature calt calt {{ {named} }}")
         lines.append("script latn { feature calt ; }")
     return "\n".join(lines) + "\n"
 
@@ -246,8 +247,9 @@ def fea_source(kind, data):
         lines.append("feature mark { lookup marks; } mark;")
     elif kind == "classpairs":
         firsts, seconds, pairs, exceptions = data
-        lines += [f"@l{index} = [{' '.join(escaped(glyph) for glyph in glyphs)}];" for index, glyphs in enumerate(firsts)]
-        lines += [f"@r{index} = [{' '.join(escaped(glyph) for glyph in glyphs)}];" for index, glyphs in enumerate(seconds)]
+        for side, groups in (("l", firsts), ("r", seconds)):
+            lines += [f"@{side}{index} = [{' '.join(escaped(glyph) for glyph in glyphs)}];"
+                      for index, glyphs in enumerate(groups)]
         lines.append("lookup kerning {")
         # Pairs of single glyphs go before the pairs of classes, whatever their order.
         lines += [f"  pos {escaped(first)} {escaped(second)} {advance};" for first, second, advance in exceptions]
@@ -270,7 +272,8 @@ def fea_source(kind, data):
                 rule += "" if after is None else f" {group_name(number, 'lookahead', after)}"
                 lines.append(f"  sub {rule};")
             lines.append(f"}} context{number};")
-        lines.append(f"feature calt {{ {' '.join(f'lookup context{number};' for number in range(len(lookups)))} }} calt;")
+        named = " ".join(f"lookup context{number};" for number in range(len(lookups)))
+        lines.append(f"feature calt {{ {named} }} calt;")
     return "\n".join(lines) + "\n"
 
 

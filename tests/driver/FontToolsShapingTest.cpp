@@ -199,7 +199,8 @@ TEST(ShapesLikeFontTools, ExceptWhereFontToolsLosesPairsThatLigrexKeeps) {
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("    Ligrex:    ", 0) == 0 && text == "V period") ours = line.substr(15);
     else if (line.rfind("    fontTools: ", 0) == 0 && text == "V period") theirs = line.substr(15);
-    else if (line.rfind("    ", 0) != 0 && line.find("texts shaped alike") == std::string::npos) different.insert(text = line);
+    else if (line.rfind("    ", 0) != 0 && line.find("texts shaped alike") == std::string::npos)
+      different.insert(text = line);
   }
   EXPECT_EQ(different, (std::set<std::string>{"V period", "V comma"})) << compared.standardOutput;
   // DejaVu Sans's V advances 1401 units; fontTools' font leaves it so.
