@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -135,26 +136,45 @@ void appendPairPosFormat1(std::span<const PairAdjustment> pairs, std::uint16_t v
 std::vector<std::vector<std::size_t>> equalRuns(std::span<const PairAdjustment> pairs,
                                                 const std::vector<std::size_t> &starts,
                                                 GlyphId PairAdjustment::*other) {
-  auto cellLess = [other](const PairAdjustment &a, const PairAdjustment &b) {
-    if (a.*other != b.*other) return a.*other < b.*other;
-    if (a.value1 < b.value1 || b.value1 < a.value1) return a.value1 < b.value1;
-    return a.value2 < b.value2;
+  auto sameValue = [](const ValueRecord &a, const ValueRecord &b) {
+    return a.XPlacement == b.XPlacement && a.YPlacement == b.YPlacement && a.XAdvance == b.XAdvance &&
+           a.YAdvance == b.YAdvance;
   };
   auto run = [&](std::size_t i) { return pairs.subspan(starts[i], starts[i + 1] - starts[i]); };
-  auto runLess = [&](std::size_t a, std::size_t b) {
+  auto sameRun = [&](std::size_t a, std::size_t b) {
     std::span<const PairAdjustment> x = run(a), y = run(b);
-    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), cellLess);
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), [&](const PairAdjustment &p, const PairAdjustment &q) {
+      return p.*other == q.*other && sameValue(p.value1, q.value1) && sameValue(p.value2, q.value2);
+    });
   };
-  std::vector<std::size_t> order(starts.size() - 1);
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), runLess);
+  // Runs are compared where their hashes are equal: sorting them compared
+  // whole runs again and again, which took most of the time of a kerning
+  // lookup by groups.
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> classesByHash;
   std::vector<std::vector<std::size_t>> classes;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (i == 0 || runLess(order[i - 1], order[i])) classes.emplace_back();
-    classes.back().push_back(order[i]);
+  for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+    std::uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
+    for (const PairAdjustment &pair : run(i))
+      for (std::uint64_t value : {std::uint64_t(pair.*other), std::uint64_t(std::uint16_t(pair.value1.XPlacement)),
+                                  std::uint64_t(std::uint16_t(pair.value1.YPlacement)),
+                                  std::uint64_t(std::uint16_t(pair.value1.XAdvance)),
+                                  std::uint64_t(std::uint16_t(pair.value1.YAdvance)),
+                                  std::uint64_t(std::uint16_t(pair.value2.XPlacement)),
+                                  std::uint64_t(std::uint16_t(pair.value2.YPlacement)),
+                                  std::uint64_t(std::uint16_t(pair.value2.XAdvance)),
+                                  std::uint64_t(std::uint16_t(pair.value2.YAdvance))})
+        mix(value);
+    std::vector<std::size_t> &candidates = classesByHash[hash];
+    auto found = std::find_if(candidates.begin(), candidates.end(),
+                              [&](std::size_t c) { return sameRun(classes[c].front(), i); });
+    if (found != candidates.end()) {
+      classes[*found].push_back(i);
+    } else {
+      candidates.push_back(classes.size());
+      classes.push_back({i});
+    }
   }
-  std::sort(classes.begin(), classes.end(),
-            [](const std::vector<std::size_t> &a, const std::vector<std::size_t> &b) { return a.front() < b.front(); });
   return classes;
 }
 
