@@ -596,13 +596,18 @@ def measure(cases, characters, directory):
     return results, failed, sizes
 
 
-def main():
+def require_tools():
+    """Ends the script if the build or a checker of the fonts is missing."""
     for program in (compiler, launcher):
         if not os.access(program, os.X_OK):
             sys.exit(f"{program} not found; build the project first")
     for checker in ("ots-sanitize", "hb-shape"):
         if not shutil.which(checker):
             sys.exit(f"{checker} not found; the fonts written are checked with it")
+
+
+def main():
+    require_tools()
     font = TTFont(font_path)
     names = glyph_names(font)
     cases = make_cases(font, names)

@@ -16,7 +16,6 @@ from the rules shaped alike by hb-shape with both fonts), then timed as that
 script times its cases.
 """
 import os
-import shutil
 import sys
 import tempfile
 import unicodedata
@@ -55,12 +54,7 @@ def make_cases(font, names, characters):
 
 
 def main():
-    for program in (tables.compiler, tables.launcher):
-        if not os.access(program, os.X_OK):
-            sys.exit(f"{program} not found; build the project first")
-    for checker in ("ots-sanitize", "hb-shape"):
-        if not shutil.which(checker):
-            sys.exit(f"{checker} not found; the fonts written are checked with it")
+    tables.require_tools()
     font = TTFont(tables.font_path)
     names = glyph_names(font)
     characters = tables.glyph_characters(font)

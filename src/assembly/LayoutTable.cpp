@@ -195,7 +195,7 @@ void mergeLookupRuns(Lookups &lookups, ContextRuleRecords &records) {
       else if (*earlier.type == LookupType::MultipleSubst && *later.type == LookupType::SingleSubst)
         rewriteAsMultipleSubstitution(later);
     }
-    if (later.name == earlier.name && later.type == earlier.type && sameFlags) {
+    if (sameLookup(earlier, later)) {
       earlier.subtables.insert(earlier.subtables.end(), later.subtables.begin(), later.subtables.end());
       earlier.singleSubstitutions.insert(earlier.singleSubstitutions.end(), later.singleSubstitutions.begin(),
                                          later.singleSubstitutions.end());
