@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "opentype/LookupType.h"
-#include "opentype/PairPos.h"
 #include "opentype/SingleSubst.h"
 #include "serializer/TableBlock.h"
 #include "source/Preprocessor.h"
@@ -17,6 +17,7 @@ namespace OpenType {
 class Font;
 }
 class GroupTable;
+struct PositioningRules;
 struct LookupCompilation;
 
 // LookupFlag bits.
@@ -49,11 +50,11 @@ class Lookup {
   // (see SubstitutionBody.h).
   std::vector<std::vector<GlyphSubstitute>> singleSubstitutions;
   // A pair adjustment definition's first glyphs, sorted; where it has class
-  // subtables, the first glyphs they cover, and all its pairs as
-  // glyph pairs, by first then second glyph (see PositioningBody.h).
+  // subtables, the first glyphs they cover, and its rules, to write its
+  // pairs again as glyph pairs (see PositioningBody.h).
   std::vector<std::uint16_t> pairFirstGlyphs;
   std::vector<std::uint16_t> classFirstGlyphs;
-  std::vector<PairAdjustment> glyphPairs;
+  std::shared_ptr<const PositioningRules> pairRules;
 };
 
 // Puts lookup definitions into the lists of their tables, in source order.

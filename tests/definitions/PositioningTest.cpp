@@ -125,6 +125,18 @@ INSTANTIATE_TEST_SUITE_P(
                         "pos g1 g10 -> ,,-10 ; pos @L @R -> ,,-50 ; pos g1 g10 -> ,,-20 ;", 2,
                         "0001 (0001 0001 0001) 0004 0000 0001 (0001 000A FFF6) | " GROUP_CLASSES " 0000 FFCE",
                         "file.ot(l.1 c.138): error: Duplicate entry in input range: <g1 g10>.\n"},
+        // g5 of @O kerns like g1 to g4 by another rule: one class.
+        PositioningCase{"GroupsThatKernAlikeShareAClass", "pos @L @R -> ,,-50 ; pos @O @R -> ,,-50 ;", 2,
+                        "0002 (0002 0001 0001 0005 0000) 0004 0000 (0002 0000) (0002 0001 000A 000F 0001) 0001 0002 "
+                        "0000 FFCE",
+                        ""},
+        PositioningCase{"AGroupRuleNamingAGlyphTwiceIsReportedForEachPair", "pos @L [g10 g11 g10] -> ,,-5 ;", 2,
+                        "0002 (0002 0001 0001 0004 0000) 0004 0000 (0002 0000) (0002 0001 000A 000B 0001) 0001 0002 "
+                        "0000 FFFB",
+                        "file.ot(l.1 c.104): error: Duplicate entry in input range: <g1 g10>.\n"
+                        "file.ot(l.1 c.104): error: Duplicate entry in input range: <g2 g10>.\n"
+                        "file.ot(l.1 c.104): error: Duplicate entry in input range: <g3 g10>.\n"
+                        "file.ot(l.1 c.104): error: Duplicate entry in input range: <g4 g10>.\n"},
         // A group in brackets makes a glyph rule.
         PositioningCase{"ABracketedGroupIsAGlyphRule", "pos g1 [@R] -> ,,-5 ; pos g1 g10 -> ,,-7 ;", 2,
                         "0001 (0001 0001 0001) 0004 0000 0001 (0006 000A FFFB 000B FFFB 000C FFFB 000D FFFB 000E FFFB "

@@ -7,6 +7,7 @@
 #include "driver/Version.h"
 #include "support/FontBuilder.h"
 #include "support/Process.h"
+#include "support/TestFont.h"
 #include "support/TempDirectory.h"
 #include "util/Sanitizers.h"
 
@@ -249,22 +250,43 @@ TEST(CommandLine, TheTwoHundredAndFirstErrorEndsTheRun) {
   EXPECT_EQ(result.exitStatus, 255);
 }
 
-// Every pair of 30,000 glyphs, 900 million, would take tens of GiB: the run
-// stops at its own memory limit with an error instead of taking the machine.
+// Every glyph pair of 30,000 glyphs, 900 million, would take tens of GiB:
+// the run stops at its own memory limit with an error instead of taking the
+// machine. Written by groups, the same pairs are one class pair.
+constexpr const char *everyPairSource = "#input \"in.ttf\"\n#output \"out.ttf\"\ngroup @all [glyph1 - glyph30000] ;\n"
+                                        "lookup kerning { pos %s -> ,,-5 ; }\n"
+                                        "feature kern kern { lookup kerning ; }\nscript latn { feature kern ; }\n";
+
+std::string everyPair(const std::string &rule) {
+  std::string source = everyPairSource;
+  return source.replace(source.find("%s"), 2, rule);
+}
+
 TEST(CommandLine, ARunThatWouldExhaustTheMachineEndsAtItsMemoryLimit) {
 #if defined(LIGREX_ADDRESS_SANITIZER) || defined(LIGREX_THREAD_SANITIZER)
   GTEST_SKIP() << "no memory limit under a sanitizer";
 #endif
   TempDirectory directory;
   fixture::trueTypeFont(fixture::triangleGlyphs(30001)).write(directory.file("in.ttf").string());
-  directory.write("s.ot",
-                  "#input \"in.ttf\"\n#output \"out.ttf\"\ngroup @all [glyph1 - glyph30000] ;\n"
-                  "lookup kerning { pos @all @all -> ,,-5 ; }\n"
-                  "feature kern kern { lookup kerning ; }\nscript latn { feature kern ; }\n");
+  directory.write("s.ot", everyPair("[@all] [@all]"));
   ProcessResult result = runLigrex(directory.path(), {"s.ot"});
   EXPECT_EQ(result.standardOutput, "Error: Out of memory.\n");
   EXPECT_EQ(result.exitStatus, 255);
   EXPECT_EQ(directory.entries(), (std::vector<std::string>{"in.ttf", "s.ot"}));
+}
+
+TEST(CommandLine, EveryPairOfTwoGroupsIsOneClassPair) {
+  TempDirectory directory;
+  fixture::trueTypeFont(fixture::triangleGlyphs(30001)).write(directory.file("in.ttf").string());
+  directory.write("s.ot", everyPair("@all @all"));
+  ProcessResult result = runLigrex(directory.path(), {"s.ot"});
+  EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
+  // GPOS of one lookup with one PairPosFormat2 subtable: a Coverage and a
+  // ClassDef2 of one range each, no ClassDef1 range (every glyph is first
+  // class 0), one Class1Record for second classes 0 and 1.
+  fixture::TestFontFile output;
+  output.readTables(directory.file("out.ttf").string());
+  EXPECT_EQ(output.getTable("GPOS", true)->data()->size(), 100u);
 }
 
 // Runs that cannot finish end with an error line and -1, never with a signal
