@@ -289,7 +289,7 @@ void AttachmentBody::computeClasses() {
       for (const Anchor &anchor : anchorsOf(line))
         key += {char(anchor.none), char(anchor.contourPoint), char(anchor.x >> 8), char(anchor.x), char(anchor.y >> 8), char(anchor.y),
                 char(bool(anchor.point)), char(anchor.point.value_or(0) >> 8), char(anchor.point.value_or(0))};
-      anchorNumbers[line] = numbers.emplace(key, std::uint32_t(numbers.size())).first->second;
+      anchorNumbers[line] = numbers.try_emplace(key, std::uint32_t(numbers.size())).first->second;
     }
     numberCount = numbers.size();
   }
@@ -314,18 +314,23 @@ void AttachmentBody::computeClasses() {
         waiting.push_back(std::move(rest));
         continue;
       }
+      // Most bases treat most classes evenly: those are left as they are
+      // without gathering groups.
+      const std::uint32_t *lines = &attachmentLines_[base * marks_.size()];
+      std::uint32_t firstNumber = anchorNumbers[lines[classes_[c][0]]];
+      if (std::all_of(classes_[c].begin() + 1, classes_[c].end(),
+                      [&](std::uint32_t mark) { return anchorNumbers[lines[mark]] == firstNumber; }))
+        continue;
       std::vector<Group> groups;
       for (std::uint32_t mark : classes_[c]) {
-        std::uint32_t number = anchorNumbers[attachmentLines_[base * marks_.size() + mark]];
+        std::uint32_t number = anchorNumbers[lines[mark]];
         if (groupOfNumber[number] < 0) {
           groupOfNumber[number] = std::int32_t(groups.size());
           groups.emplace_back();
         }
         groups[std::size_t(groupOfNumber[number])].push_back(mark);
       }
-      for (const Group &group : groups)
-        groupOfNumber[anchorNumbers[attachmentLines_[base * marks_.size() + group[0]]]] = -1;
-      if (groups.size() == 1) continue;
+      for (const Group &group : groups) groupOfNumber[anchorNumbers[lines[group[0]]]] = -1;
       classes_[c] = std::move(groups[0]);
       classes_.push_back(std::move(groups[1]));
       waiting.push_back({std::move(groups), 2});
@@ -374,23 +379,28 @@ void AttachmentBody::compile(Lookup &lookup) {
   };
 
   // The marks of classes first .. end-1, renumbered from 0, and every base
-  // with the anchors it gives them.
+  // with the anchors it gives them. A range of all classes takes the bases
+  // as they are; another holds its own, which `bases` views (a vector keeps
+  // its elements where they are when it is moved).
   struct ClassRange {
     std::vector<MarkAttachment> marks;
-    std::vector<LigatureAttachment> bases;
+    std::vector<LigatureAttachment> ownBases;
+    std::span<const LigatureAttachment> bases;
     std::uint16_t classCount;
   };
   auto classRange = [&](std::size_t first, std::size_t end) {
-    ClassRange range{{}, {}, std::uint16_t(end - first)};
+    ClassRange range{{}, {}, bases, std::uint16_t(end - first)};
     for (const MarkAttachment &mark : marks)
       if (mark.markClass >= first && mark.markClass < end)
         range.marks.push_back({mark.glyph, std::uint16_t(mark.markClass - first), mark.anchor});
-    range.bases.reserve(bases.size());
+    if (first == 0 && end == classCount) return range;
+    range.ownBases.reserve(bases.size());
     for (const LigatureAttachment &base : bases) {
-      LigatureAttachment &some = range.bases.emplace_back(LigatureAttachment{base.glyph, {}});
+      LigatureAttachment &some = range.ownBases.emplace_back(LigatureAttachment{base.glyph, {}});
       for (const auto &anchors : base.components)
         some.components.emplace_back(anchors.begin() + std::ptrdiff_t(first), anchors.begin() + std::ptrdiff_t(end));
     }
+    range.bases = range.ownBases;
     return range;
   };
 
@@ -411,7 +421,7 @@ void AttachmentBody::compile(Lookup &lookup) {
           return baseSize(range.bases[base], distinct);
         },
         [&](std::size_t begin, std::size_t stop) {
-          return writeSubtable(range.marks, std::span(range.bases).subspan(begin, stop - begin), range.classCount);
+          return writeSubtable(range.marks, range.bases.subspan(begin, stop - begin), range.classCount);
         });
   };
 

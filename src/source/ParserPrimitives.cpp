@@ -4,10 +4,10 @@
 #include <ostream>
 #include <string>
 
-bool expectSymbol(Preprocessor &preprocessor, const util::String &text) {
+bool expectSymbol(Preprocessor &preprocessor, std::string_view text) {
   PreprocessorPosition position = preprocessor.position();
   util::String token = preprocessor.next();
-  if (token == text) return true;
+  if (token.view() == text) return true;
   preprocessor.report(position) << "\"" << text << "\" expected instead of \"" << token << "\"." << std::endl;
   return false;
 }

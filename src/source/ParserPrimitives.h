@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "opentype/ValueRecord.h"
 #include "sfnt/Tag.h"
@@ -10,7 +11,7 @@
 // Each expect primitive consumes exactly one token (two for a signed number),
 // reports a uniform error when its shape is wrong, and returns a usable value
 // either way so that parsing can go on.
-bool expectSymbol(Preprocessor &preprocessor, const util::String &text);
+bool expectSymbol(Preprocessor &preprocessor, std::string_view text);
 // One to four bytes padded with spaces; the tag of value 0 after an error.
 OpenType::Tag expectTag(Preprocessor &preprocessor);
 util::String expectIdentifier(Preprocessor &preprocessor);
