@@ -42,6 +42,7 @@
 #include "serializer/BlockGraphTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -49,7 +50,6 @@
 #include <numeric>
 #include <span>
 #include <stdexcept>
-#include <unordered_map>
 #include <vector>
 
 #include "sfnt/Exception.h"
@@ -223,7 +223,14 @@ std::vector<std::uint32_t> orderKeepingSubgraphs(const IndexGraph &graph) {
 IndexGraph shareIdenticalBlocks(const IndexGraph &graph, bool leavesOnly) {
   std::uint32_t count = graph.size();
   std::vector<std::uint32_t> same(count);  // the first block equal to each
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byHash;
+  // The first blocks of each hash, chained from the last one, which a table
+  // of slots finds by open addressing: a map allocating a node per block
+  // took a fifth of the time of a compile of many ligatures.
+  constexpr std::uint32_t none = ~std::uint32_t(0);
+  std::vector<std::uint64_t> hashes(count);
+  std::vector<std::uint32_t> earlierWithHash(count, none);
+  const std::size_t slotMask = std::bit_ceil(2 * std::size_t(count) + 1) - 1;
+  std::vector<std::uint32_t> lastWithHash(slotMask + 1, none);
   auto equal = [&](std::uint32_t a, std::uint32_t b) {
     const TableBlock &x = *graph.blocks[a], &y = *graph.blocks[b];
     std::uint32_t linkCount = graph.firstLink[a + 1] - graph.firstLink[a];
@@ -250,16 +257,23 @@ IndexGraph shareIdenticalBlocks(const IndexGraph &graph, bool leavesOnly) {
       mix(graph.linkPosition[link] << 1 | graph.linkWide[link]);
       mix(same[graph.linkChild[link]]);
     }
-    std::vector<std::uint32_t> &candidates = byHash[hash];
-    auto found = std::find_if(candidates.begin(), candidates.end(),
-                              [&](std::uint32_t candidate) { return equal(candidate, index); });
-    same[index] = found == candidates.end() ? index : *found;
-    if (found == candidates.end()) candidates.push_back(index);
+    hashes[index] = hash;
+    std::size_t slot = hash & slotMask;
+    while (lastWithHash[slot] != none && hashes[lastWithHash[slot]] != hash) slot = (slot + 1) & slotMask;
+    std::uint32_t candidate = lastWithHash[slot];
+    while (candidate != none && !equal(candidate, index)) candidate = earlierWithHash[candidate];
+    same[index] = candidate != none ? candidate : index;
+    if (candidate == none) {
+      earlierWithHash[index] = lastWithHash[slot];
+      lastWithHash[slot] = index;
+    }
   }
 
   // The first blocks of each kind, in their order, which keeps children
   // before parents.
   IndexGraph shared;
+  shared.blocks.reserve(count);
+  shared.firstLink.reserve(count + 1);
   std::vector<std::uint32_t> newIndex(count);
   for (std::uint32_t index = 0; index < count; ++index) {
     if (same[index] != index) continue;
