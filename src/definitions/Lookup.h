@@ -55,6 +55,11 @@ class Lookup {
   std::vector<std::uint16_t> pairFirstGlyphs;
   std::vector<std::uint16_t> classFirstGlyphs;
   std::shared_ptr<const PositioningRules> pairRules;
+  // A pair adjustment definition whose values set only XPlacement: where
+  // its first value is and what it is, for a warning when a kerning feature
+  // applies it.
+  std::optional<PreprocessorPosition> placementOnlyPosition;
+  std::int16_t placementOnlyValue = 0;
 };
 
 // Puts lookup definitions into the lists of their tables, in source order.

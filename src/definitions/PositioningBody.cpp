@@ -609,7 +609,7 @@ void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, Grou
       std::size_t first = rules.glyphs.size();
       listEnds.clear();
       bool group = false;
-      while (preprocessor.peek(0) != "->" && preprocessor.peek(0) != ";") {
+      while (preprocessor.peek(0) != "->" && preprocessor.peek(0) != ";" && !endsRule(preprocessor, font, "pos")) {
         group |= preprocessor.peek(0) == "@";
         appendGlyphList(preprocessor, font, groups, rules.glyphs);
         listEnds.push_back(rules.glyphs.size());
@@ -617,11 +617,11 @@ void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, Grou
       if (preprocessor.peek(0) == "->") preprocessor.skip(1);
       values.clear();
       valuePositions.clear();
-      while (preprocessor.peek(0) != ";" && !preprocessor.atEnd()) {
+      while (preprocessor.peek(0) != ";" && !endsRule(preprocessor, font, "pos")) {
         valuePositions.push_back(preprocessor.position());
         values.push_back(parseValueRecord(preprocessor));
       }
-      if (!preprocessor.atEnd()) preprocessor.skip(1);
+      expectEnd(preprocessor);
 
       if (listEnds.empty()) {
         preprocessor.report(position) << "Glyph names expected before \"->\"." << std::endl;
@@ -647,6 +647,10 @@ void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, Grou
         throw position;
       }
 
+      if (rules.rules.empty() && type == LookupType::PairPos && values.front().format == ValueRecord::XPlacementBit) {
+        lookup.placementOnlyPosition = valuePositions.front();
+        lookup.placementOnlyValue = values.front().XPlacement;
+      }
       PositioningRules::Rule rule{first, listEnds[0], listEnds.back(), values.front(), ValueRecord(), group};
       if (values.size() == 2) rule.value2 = values[1];
       rules.rules.push_back(rule);

@@ -257,15 +257,73 @@ void compileMultipleOrAlternate(RuleList &rules, Preprocessor &preprocessor, Ope
       });
 }
 
+void writeComponents(std::ostream &stream, std::span<const GlyphId> components, OpenType::Font &font) {
+  stream << '"';
+  for (std::size_t i = 0; i < components.size(); ++i) stream << (i == 0 ? "" : " ") << font.glyph(components[i])->name();
+  stream << '"';
+}
+
+// Shapers apply the first ligature of a LigatureSet whose components match,
+// so a ligature never applies when one written before it has components that
+// begin its own ("f i" before "f i l"). The ligatures of one first glyph,
+// sorted by their components, have those that begin a ligature's components
+// right before it: a stack holds them, each with the earliest written of the
+// stack up to it. Written order is the order of the rules' glyphs in the
+// store; firsts holds where each rule's glyphs start, in written order, to
+// find its position.
+void warnAboutShadowedLigatures(const RuleList &rules, std::span<const Rule> ligatures,
+                                const std::vector<std::size_t> &firsts,
+                                std::span<const PreprocessorPosition> positions, Preprocessor &preprocessor,
+                                OpenType::Font &font) {
+  std::vector<const Rule *> order;
+  for (const Rule &rule : ligatures) order.push_back(&rule);
+  std::stable_sort(order.begin(), order.end(), [&](const Rule *a, const Rule *b) {
+    std::span<const GlyphId> x = rules.from(*a), y = rules.from(*b);
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
+  });
+  struct Prefix {
+    const Rule *rule;
+    const Rule *earliest;
+  };
+  std::vector<Prefix> stack;
+  for (const Rule *rule : order) {
+    std::span<const GlyphId> components = rules.from(*rule);
+    while (!stack.empty()) {
+      std::span<const GlyphId> prefix = rules.from(*stack.back().rule);
+      if (prefix.size() <= components.size() && std::equal(prefix.begin(), prefix.end(), components.begin())) break;
+      stack.pop_back();
+    }
+    if (!stack.empty() && stack.back().earliest->first < rule->first) {
+      std::size_t written = std::size_t(std::lower_bound(firsts.begin(), firsts.end(), rule->first) - firsts.begin());
+      std::ostream &stream = preprocessor.report(positions[written], true);
+      stream << "The ligature of ";
+      writeComponents(stream, components, font);
+      stream << " never applies: the ligature of ";
+      writeComponents(stream, rules.from(*stack.back().earliest), font);
+      stream << ", written before it, takes its glyphs first." << std::endl;
+    }
+    const Rule *earliest = stack.empty() || rule->first < stack.back().earliest->first ? rule : stack.back().earliest;
+    stack.push_back({rule, earliest});
+  }
+}
+
 // A lookup with more ligatures for one first glyph than LigatureCount holds
-// is reported and gets no subtable.
-void compileLigatures(RuleList &rules, Preprocessor &preprocessor, Lookup &lookup) {
+// is reported and gets no subtable. positions are those of the rules, in
+// written order.
+void compileLigatures(RuleList &rules, std::span<const PreprocessorPosition> positions, Preprocessor &preprocessor,
+                      OpenType::Font &font, Lookup &lookup) {
+  std::vector<std::size_t> firsts;
+  firsts.reserve(rules.rules.size());
+  for (const Rule &rule : rules.rules) firsts.push_back(rule.first);
   rules.sortBySourceGlyph();
   const std::vector<Rule> &sorted = rules.rules;
   for (std::size_t start = 0; start < sorted.size();) {
     std::size_t end = start + 1;
     while (end < sorted.size() && rules.sourceGlyph(sorted[end]) == rules.sourceGlyph(sorted[start])) ++end;
     if (!countFits(end - start, "ligatures with one first glyph", preprocessor.diagnostics(), lookup.position)) return;
+    if (end - start > 1)
+      warnAboutShadowedLigatures(rules, std::span(sorted).subspan(start, end - start), firsts, positions, preprocessor,
+                                 font);
     start = end;
   }
   std::vector<Ligature> ligatures;
@@ -288,22 +346,61 @@ void compileLigatures(RuleList &rules, Preprocessor &preprocessor, Lookup &looku
       });
 }
 
+// The group a side of a rule is about to name when it is one group written
+// on its own, not a difference; null otherwise.
+util::CountedPointer<GlyphGroup> bareGroup(Preprocessor &preprocessor, const GroupTable &groups) {
+  if (preprocessor.peek(0) != "@" || preprocessor.peek(2) == "-") return {};
+  util::String after = preprocessor.peek(2);
+  if (after != "->" && after != ";") return {};
+  return groups.find(preprocessor.peek(1));
+}
+
+// "sub @a -> @b" pairs the glyphs of two groups in glyph id order. Where
+// that is not the order they are written in, the first glyph of @a written
+// whose substitute differs from the glyph of @b written at its place is
+// warned about.
+void warnAboutGroupOrder(const GlyphGroup &from, const GlyphGroup &to, Preprocessor &preprocessor,
+                         const PreprocessorPosition &position, OpenType::Font &font) {
+  const std::vector<GlyphId> &fromSorted = from.glyphs->glyphs;
+  const std::vector<GlyphId> &toSorted = to.glyphs->glyphs;
+  if (fromSorted.size() != toSorted.size() || (from.writtenOrder.empty() && to.writtenOrder.empty())) return;
+  const std::vector<GlyphId> &fromWritten = from.writtenOrder.empty() ? fromSorted : from.writtenOrder;
+  const std::vector<GlyphId> &toWritten = to.writtenOrder.empty() ? toSorted : to.writtenOrder;
+  for (std::size_t i = 0; i < fromWritten.size(); ++i) {
+    auto place = std::lower_bound(fromSorted.begin(), fromSorted.end(), fromWritten[i]) - fromSorted.begin();
+    GlyphId substitute = toSorted[std::size_t(place)];
+    if (substitute == toWritten[i]) continue;
+    preprocessor.report(position, true) << "\"@" << from.name << " -> @" << to.name
+                                        << "\" pairs the glyphs of the groups in glyph id order, not as written: \""
+                                        << font.glyph(fromWritten[i])->name() << "\" becomes \""
+                                        << font.glyph(substitute)->name() << "\", not \""
+                                        << font.glyph(toWritten[i])->name() << "\"." << std::endl;
+    return;
+  }
+}
+
 }  // namespace
 
 void parseSubstitutionBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &groups, Lookup &lookup) {
   lookup.table = LayoutTable::GSUB;
   RuleList rules;
+  std::vector<PreprocessorPosition> ligaturePositions;
   RuleSide left;
   RuleSide right;
   for (;;) {
     PreprocessorPosition position = preprocessor.position();
     left.clear();
     right.clear();
-    auto endsLeft = [](const util::String &token) { return token == "->" || token == ";"; };
-    while (!endsLeft(preprocessor.peek(0))) left.appendList(preprocessor, font, groups);
+    auto endsSide = [&](bool left) {
+      const util::String &token = preprocessor.peek(0);
+      return token == ";" || (left && token == "->") || endsRule(preprocessor, font, "sub");
+    };
+    util::CountedPointer<GlyphGroup> leftGroup = bareGroup(preprocessor, groups);
+    while (!endsSide(true)) left.appendList(preprocessor, font, groups);
     if (preprocessor.peek(0) == "->") preprocessor.skip(1);
-    while (preprocessor.peek(0) != ";") right.appendList(preprocessor, font, groups);
-    preprocessor.skip(1);
+    util::CountedPointer<GlyphGroup> rightGroup = bareGroup(preprocessor, groups);
+    while (!endsSide(false)) right.appendList(preprocessor, font, groups);
+    expectEnd(preprocessor);
 
     if (left.listCount() == 0 || right.listCount() == 0) {
       preprocessor.report(position) << "Glyph names expected before and after \"->\"." << std::endl;
@@ -318,6 +415,8 @@ void parseSubstitutionBody(Preprocessor &preprocessor, OpenType::Font &font, Gro
       writeSide(stream, right, font);
       stream << "." << std::endl;
     } else {
+      if (type == LookupType::SingleSubst && leftGroup && rightGroup)
+        warnAboutGroupOrder(*leftGroup, *rightGroup, preprocessor, position, font);
       if (type == LookupType::AlternateSubst && !right.removeFirst(left.glyphs()[0]))
         preprocessor.report(position) << "Source glyph not found in alternate list." << std::endl;
       try {
@@ -337,6 +436,7 @@ void parseSubstitutionBody(Preprocessor &preprocessor, OpenType::Font &font, Gro
             rules.add(left.glyphs().subspan(i, 1), right.glyphs().subspan(i, 1));
         } else if (countsFit(*type, left, right, preprocessor, position)) {
           rules.add(left.glyphs(), right.glyphs());
+          if (type == LookupType::LigatureSubst) ligaturePositions.push_back(position);
         }
       } catch (const PreprocessorPosition &) {
         // Reported; the rule is dropped and reading goes on.
@@ -355,7 +455,7 @@ void parseSubstitutionBody(Preprocessor &preprocessor, OpenType::Font &font, Gro
       compileMultipleOrAlternate(rules, preprocessor, font, lookup);
       break;
     case LookupType::LigatureSubst:
-      compileLigatures(rules, preprocessor, lookup);
+      compileLigatures(rules, ligaturePositions, preprocessor, font, lookup);
       break;
     default:
       break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -33,30 +34,48 @@ namespace {
 
 void printUsage() {
   std::cout << "Ligrex: OpenType Layout Compiler by Hallwick\n"
-               "   Ligrex <filename.ot>\n"
+               "   Ligrex [--input <font>] [--output <font>] <filename.ot>\n"
                "  where <filename.ot> is the name of the input file.\n"
+               "  -i, --input <font>    reads <font> instead of the font of the source's #input\n"
+               "  -o, --output <font>   writes <font> instead of the font of the source's #output\n"
                "   Ligrex --import <font> [<filename.ot>]\n"
-               "  writes the layout of <font> as a source, to <filename.ot> or to standard output."
+               "  writes the layout of <font> as a source, to <filename.ot> or to standard output.\n"
+               "   Ligrex --version\n"
+               "  prints the version.\n"
+               "The guide to the language: " LIGREX_GUIDE "\n"
+               "The manual page: man Ligrex"
             << std::endl;
 }
 
 // One run over one source: the objects that live for the whole compilation
 // and its phases.
+// The fonts named on the command line, which take the place of the
+// source's #input and #output.
+struct CommandLineFonts {
+  std::optional<util::String> input;
+  std::optional<util::String> output;
+};
+
 class Compilation {
  public:
-  Compilation(util::CountedPointer<LayoutPreprocessor> preprocessor, Diagnostics &diagnostics)
-      : preprocessor_(std::move(preprocessor)), diagnostics_(diagnostics) {}
+  Compilation(util::CountedPointer<LayoutPreprocessor> preprocessor, Diagnostics &diagnostics,
+              CommandLineFonts fonts)
+      : preprocessor_(std::move(preprocessor)), diagnostics_(diagnostics), commandLineFonts_(std::move(fonts)) {}
 
   int run();
 
  private:
   void parseDefinitions();
   void warnAboutMarksWithoutMarkClass();
+  void warnAboutPlacementOnlyKerning();
+  void warnAboutReplacingTheInput(const util::String &inputFileName, const PreprocessorPosition &start);
   int assembleAndWrite();
   void printSummary();
 
   util::CountedPointer<LayoutPreprocessor> preprocessor_;
   Diagnostics &diagnostics_;
+  CommandLineFonts commandLineFonts_;
+  util::String outputFileName_;
   util::CountedPointer<CompilerFont> font_;
   std::vector<util::CountedPointer<Script>> scripts_;
   std::vector<util::CountedPointer<Feature>> features_;
@@ -76,17 +95,20 @@ int Compilation::run() {
   // before it, so both file names are known from here on.
   PreprocessorPosition start = source.position();
   source.peek(0);
-  if (source.inputFileName().empty()) {
+  util::String inputFileName = commandLineFonts_.input.value_or(source.inputFileName());
+  outputFileName_ = commandLineFonts_.output.value_or(source.outputFileName());
+  if (inputFileName.empty()) {
     source.report(start) << "Error: no input file name specified with \"#input\"." << std::endl;
     return -1;
   }
-  if (source.outputFileName().empty()) {
+  if (outputFileName_.empty()) {
     source.report(start) << "Error: no output file name specified with \"#output\"." << std::endl;
     return -1;
   }
+  warnAboutReplacingTheInput(inputFileName, start);
 
   font_ = util::makeCounted<CompilerFont>();
-  font_->readFile(source.inputFileName());
+  font_->readFile(inputFileName);
 
   parseDefinitions();
   printSummary();
@@ -97,9 +119,23 @@ int Compilation::run() {
 void Compilation::parseDefinitions() {
   LayoutPreprocessor &source = *preprocessor_;
   LookupPlacement placement(lookupCompilation_);
+  auto isKeyword = [](const util::String &word) {
+    return word == "script" || word == "feature" || word == "group" || word == "carets" || word == "lookup";
+  };
+  // After a stray token, what follows up to the next definition is skipped.
+  bool skipping = false;
   while (!source.atEnd()) {
     PreprocessorPosition position = source.position();
     util::String keyword = source.peek(0);
+    if (!isKeyword(keyword)) {
+      if (!skipping)
+        source.report(position) << "Script, feature or lookup definition expected instead of \"" << keyword << "\"."
+                                << std::endl;
+      skipping = true;
+      source.skip(1);
+      continue;
+    }
+    skipping = false;
     if (keyword == "script") {
       scripts_.push_back(util::makeCounted<Script>(source));
     } else if (keyword == "feature") {
@@ -110,12 +146,8 @@ void Compilation::parseDefinitions() {
       groups_.insert(group);
     } else if (keyword == "carets") {
       parseLigatureCarets(source, *font_, groups_, ligatureCarets_);
-    } else if (keyword == "lookup") {
-      placement.add(parseLookup(source, *font_, groups_, lookupCompilation_));
     } else {
-      source.report(position) << "Script, feature or lookup definition expected instead of \"" << keyword << "\"."
-                              << std::endl;
-      source.skip(1);
+      placement.add(parseLookup(source, *font_, groups_, lookupCompilation_));
     }
   }
   placement.finish();
@@ -123,6 +155,40 @@ void Compilation::parseDefinitions() {
   positioningLookups_ = std::move(placement.positionings);
   checkScripts(scripts_, diagnostics_);
   warnAboutMarksWithoutMarkClass();
+  warnAboutPlacementOnlyKerning();
+}
+
+// Writing the font that is read replaces it: the font with the layout of
+// an earlier run is read again by the next. Warned at the #output that
+// names it, or at the start of the source for a font named on the command
+// line.
+void Compilation::warnAboutReplacingTheInput(const util::String &inputFileName, const PreprocessorPosition &start) {
+  std::error_code error;
+  std::filesystem::path input(inputFileName.view()), output(outputFileName_.view());
+  if (input != output && !std::filesystem::equivalent(input, output, error)) return;
+  const PreprocessorPosition &position =
+      commandLineFonts_.output ? start : preprocessor_->outputPosition().value_or(start);
+  preprocessor_->report(position, true) << "The output font is the input font \"" << inputFileName
+                                        << "\": it is replaced by the font written." << std::endl;
+}
+
+// "pos T o -> -80 ;" moves T's outline and leaves its advance: in a kerning
+// feature the value was almost surely meant as ",,-80". Warned once for each
+// definition, at its first value.
+void Compilation::warnAboutPlacementOnlyKerning() {
+  for (const auto &feature : features_) {
+    if (feature->tag != OpenType::Tag("kern") && feature->tag != OpenType::Tag("dist")) continue;
+    for (const auto &lookup : positioningLookups_) {
+      if (!lookup->placementOnlyPosition) continue;
+      if (std::find(feature->lookupNames.begin(), feature->lookupNames.end(), lookup->name) == feature->lookupNames.end())
+        continue;
+      preprocessor_->report(*lookup->placementOnlyPosition, true)
+          << "The value \"" << lookup->placementOnlyValue << "\" sets only XPlacement: in \"" << feature->tag.text()
+          << "\" it moves the glyph instead of kerning. Write \",," << lookup->placementOnlyValue << "\" to kern."
+          << std::endl;
+      lookup->placementOnlyPosition.reset();
+    }
+  }
 }
 
 // Shaping engines attach a mark to a mark, and skip marks between a base and
@@ -166,7 +232,9 @@ int Compilation::assembleAndWrite() {
 
   printSummary();
   if (diagnostics_.errorCount() != 0) return diagnostics_.errorCount();
-  font_->writeFile(source.outputFileName());
+  font_->writeFile(outputFileName_);
+  util::OneLineStream line(std::cout);
+  line << "Wrote " << outputFileName_ << "." << std::endl;
   return 0;
 }
 
@@ -181,20 +249,37 @@ void Compilation::printSummary() {
 int runCompiler(int argumentCount, const char *const *arguments) {
   if ((argumentCount == 3 || argumentCount == 4) && std::string_view(arguments[1]) == "--import")
     return runImport(arguments[2], argumentCount == 4 ? std::optional<std::string>(arguments[3]) : std::nullopt);
-  if (argumentCount != 2) {
-    printUsage();
-    return -1;
-  }
-  // Any other argument names the source: a file called "--help" is reached
-  // as "./--help".
-  const std::string_view argument = arguments[1];
-  if (argument == "--help") {
+  if (argumentCount == 2 && std::string_view(arguments[1]) == "--help") {
     printUsage();
     return 0;
   }
-  if (argument == "--version") {
+  if (argumentCount == 2 && std::string_view(arguments[1]) == "--version") {
     std::cout << "Ligrex " LIGREX_VERSION << std::endl;
     return 0;
+  }
+  // The font options, each once, and the source. Any other argument names
+  // the source: a file called "--help" is reached as "./--help".
+  CommandLineFonts fonts;
+  const char *sourceName = nullptr;
+  bool wrong = false;
+  for (int i = 1; i < argumentCount && !wrong; ++i) {
+    const std::string_view argument = arguments[i];
+    std::optional<util::String> *font = nullptr;
+    if (argument == "--input" || argument == "-i")
+      font = &fonts.input;
+    else if (argument == "--output" || argument == "-o")
+      font = &fonts.output;
+    if (font == nullptr) {
+      wrong = sourceName != nullptr;
+      sourceName = arguments[i];
+    } else {
+      wrong = *font || i + 1 == argumentCount;
+      if (!wrong) *font = util::String(arguments[++i]);
+    }
+  }
+  if (wrong || sourceName == nullptr) {
+    printUsage();
+    return -1;
   }
 
   // No exception may end the process: whatever escapes a phase (running out
@@ -206,9 +291,12 @@ int runCompiler(int argumentCount, const char *const *arguments) {
     Diagnostics diagnostics(std::cout, LayoutPreprocessor::errorLimit);
     util::CountedPointer<LayoutPreprocessor> preprocessor;
     try {
-      preprocessor = util::makeCounted<LayoutPreprocessor>(util::String(arguments[1]), diagnostics);
+      preprocessor = util::makeCounted<LayoutPreprocessor>(util::String(sourceName), diagnostics);
     } catch (const util::String &message) {
-      std::cout << message << '\n' << "Exiting." << std::endl;
+      // The message may hold the file name with any bytes.
+      util::OneLineStream line(std::cout);
+      line << message << std::endl;
+      std::cout << "Exiting." << std::endl;
       return -1;
     }
 
@@ -217,7 +305,7 @@ int runCompiler(int argumentCount, const char *const *arguments) {
     // to take back at once rather than freed piece by piece. The pointer
     // stays reachable, so that leak checkers do not count it as lost.
     static Compilation *compilation = nullptr;
-    delete std::exchange(compilation, new Compilation(preprocessor, diagnostics));
+    delete std::exchange(compilation, new Compilation(preprocessor, diagnostics, std::move(fonts)));
     return compilation->run();
   } catch (const OpenType::Exception &exception) {
     // The text may hold glyph and file names with any bytes.

@@ -4,6 +4,7 @@
 
 #include "font/Glyph.h"
 #include "font/GlyphNames.h"
+#include "util/NearestNames.h"
 #include "sfnt/Block.h"
 #include "sfnt/Exception.h"
 
@@ -120,6 +121,14 @@ GlyphId Font::glyphId(const util::String &name, bool required) {
   if (!required) return 0;
   FontContextGuard context(*this);
   throw Exception("Glyph '" + name + "' not found");
+}
+
+std::vector<std::string> Font::nearestGlyphNames(std::string_view name) {
+  if (!namesIndexed_) indexGlyphNames();
+  util::NearestNames nearest(name);
+  for (std::size_t i = 0; i < glyphs_.size(); ++i)
+    nearest.consider(i < names_.size() ? names_[i] : glyphs_[i]->name().view());
+  return nearest.nearest();
 }
 
 GlyphId Font::addGlyph(util::CountedPointer<Glyph> glyph) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -52,6 +53,9 @@ class Font : public FontFile {
   // The lowest id of the glyphs with that name. An unknown name fails when
   // required and gives 0 otherwise.
   GlyphId glyphId(const util::String &name, bool required);
+  // The names closest to one that no glyph has (see util/NearestNames.h),
+  // found without building any glyph's object.
+  std::vector<std::string> nearestGlyphNames(std::string_view name);
   GlyphId addGlyph(util::CountedPointer<Glyph> glyph);
 
   // The compiled layout tables take the place of any the font had; an empty

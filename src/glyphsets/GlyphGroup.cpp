@@ -16,6 +16,7 @@ util::CountedPointer<GlyphGroup> parseGroup(Preprocessor &preprocessor, OpenType
   // Sorted and without duplicates; the removed copies are reported in the
   // order they are met.
   std::vector<std::uint16_t> &glyphs = group->glyphs->glyphs;
+  if (!std::is_sorted(glyphs.begin(), glyphs.end())) group->writtenOrder = glyphs;
   std::sort(glyphs.begin(), glyphs.end());
   GlyphList duplicates = removeRepeatedGlyphs(glyphs, [](std::uint16_t glyph) { return glyph; });
   if (!duplicates.glyphs.empty()) {
@@ -37,6 +38,6 @@ util::CountedPointer<GlyphGroup> parseGroup(Preprocessor &preprocessor, OpenType
       break;
     }
   }
-  expectSymbol(preprocessor, ";");
+  expectEnd(preprocessor);
   return group;
 }

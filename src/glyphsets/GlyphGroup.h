@@ -15,6 +15,8 @@ class GlyphGroup {
   util::String name;
   util::CountedPointer<GlyphList> glyphs = util::makeCounted<GlyphList>();
   int glyphClass = NoGlyphClass;
+  // The glyphs in the order written, when it is not glyph id order.
+  std::vector<std::uint16_t> writtenOrder;
 };
 
 // "group @name <glyph list> [base|ligature|mark|component] ;", the keyword

@@ -6,6 +6,7 @@
 #include "font/Font.h"
 #include "font/Glyph.h"
 #include "glyphsets/GroupTable.h"
+#include "util/NearestNames.h"
 
 namespace {
 
@@ -123,7 +124,9 @@ bool GlyphListParser::findGlyph(const util::String &token, const PreprocessorPos
     // Not found and glyph 0 both give 0.
     if (id != 0 || (font_.glyphCount() > 0 && font_.glyph(0)->name() == name)) return true;
   }
-  preprocessor_.report(position) << "Glyph \"" << name << "\" not found." << std::endl;
+  preprocessor_.report(position) << "Glyph \"" << name << "\" not found."
+                                 << (name.empty() ? "" : util::didYouMean(font_.nearestGlyphNames(name.view())))
+                                 << std::endl;
   return false;
 }
 
@@ -169,4 +172,11 @@ void writeGlyphList(std::ostream &stream, const GlyphList &list, OpenType::Font 
   stream << "[ ";
   for (std::uint16_t id : list.glyphs) stream << font.glyph(id)->name() << ' ';
   stream << "]";
+}
+
+bool endsRule(Preprocessor &preprocessor, OpenType::Font &font, std::string_view keyword) {
+  const util::String &token = preprocessor.peek(0);
+  if (token.empty() || token == "}") return true;
+  if (token.view() != keyword) return false;
+  return font.glyphId(token, false) == 0 && (font.glyphCount() == 0 || font.glyph(0)->name() != token);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,3 +60,9 @@ void writeGlyphList(std::ostream &stream, const GlyphList &list, OpenType::Font 
 // Ascending left minus ascending right, as multisets; the result ascends.
 std::vector<std::uint16_t> glyphDifference(const std::vector<std::uint16_t> &left,
                                            const std::vector<std::uint16_t> &right);
+
+// Whether the next token cannot belong to a rule of a body whose rules start
+// with keyword: the end of the source, the "}" that closes the body, or the
+// keyword of the next rule when the font has no glyph of that name. A rule
+// whose ";" is missing ends there.
+bool endsRule(Preprocessor &preprocessor, OpenType::Font &font, std::string_view keyword);

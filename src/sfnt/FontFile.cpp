@@ -132,6 +132,28 @@ void FontFile::adoptTables(std::vector<Entry> &read) {
             [](const Entry &a, const Entry &b) { return a.tag < b.tag; });
 }
 
+namespace {
+
+// What a file of another kind is, and what to do with it.
+util::String unknownVersion(std::uint32_t version) {
+  switch (version) {
+    case 0x4F54544F:  // 'OTTO'
+      return "The font has PostScript (CFF) outlines (sfnt version 'OTTO'); Ligrex reads fonts with TrueType "
+             "outlines: convert the font to TrueType outlines (.ttf) first";
+    case 0x774F4646:  // 'wOFF'
+      return "The file is a WOFF web font; Ligrex reads TrueType fonts: decompress it into a .ttf font first";
+    case 0x774F4632:  // 'wOF2'
+      return "The file is a WOFF2 web font; Ligrex reads TrueType fonts: decompress it into a .ttf font first";
+    case 0x74746366:  // 'ttcf'
+      return "The file is a font collection ('ttcf'); Ligrex reads one font: extract the font from the collection "
+             "into a .ttf file first";
+    default:
+      return "Unknown sfnt version: " + util::String::number(version, 16);
+  }
+}
+
+}  // namespace
+
 void FontFile::readDirectoryAndTables(std::istream &file, std::vector<Entry> &read) {
   // Lengths are checked against the file's size before anything of that
   // size is allocated.
@@ -143,8 +165,7 @@ void FontFile::readDirectoryAndTables(std::istream &file, std::vector<Entry> &re
 
   BlockReader header(util::makeCounted<Block>(file, headerSize));
   std::uint32_t version = header.readUInt32();
-  if (version != sfntVersion)
-    throw Exception("Unknown sfnt version: " + util::String::number(version, 16));
+  if (version != sfntVersion) throw Exception(unknownVersion(version));
   std::uint16_t numTables = header.readUInt16();
 
   struct DirectoryEntry {

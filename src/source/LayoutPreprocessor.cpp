@@ -3,6 +3,8 @@
 #include <optional>
 #include <ostream>
 
+#include "util/NearestNames.h"
+
 LayoutPreprocessor::LayoutPreprocessor(const util::String &fileName, Diagnostics &diagnostics)
     : Preprocessor(fileName, diagnostics) {
   addToClass('.', CharacterClass(IdentifierStart | IdentifierContinue));
@@ -22,8 +24,13 @@ void LayoutPreprocessor::handleOption(const util::String &name, const util::Stri
     target = &inputFileName_;
   else if (name == "output")
     target = &outputFileName_;
-  else
+  else {
+    util::NearestNames nearest(name.view());
+    for (const char *known : {"input", "output", "table"}) nearest.consider(known);
+    report(position, true) << "Unknown directive \"#" << name << "\" ignored." << util::didYouMean(nearest.nearest(), "#")
+                           << std::endl;
     return;
+  }
 
   std::size_t length = value.length();
   if (length < 2 || value[0] != '"' || value[length - 1] != '"') {
@@ -37,6 +44,7 @@ void LayoutPreprocessor::handleOption(const util::String &name, const util::Stri
   }
   // Nothing inside the quotes is interpreted; "" leaves the name unset.
   *target = util::String(value.data() + 1, length - 2);
+  if (target == &outputFileName_) outputPosition_ = position;
 }
 
 // #table "GSUB" or #table "GPOS": the font gets the table also when no lookup

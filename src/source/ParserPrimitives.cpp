@@ -12,6 +12,20 @@ bool expectSymbol(Preprocessor &preprocessor, std::string_view text) {
   return false;
 }
 
+bool expectEnd(Preprocessor &preprocessor) {
+  const util::String &token = preprocessor.peek(0);
+  if (token == ";") {
+    preprocessor.skip(1);
+    return true;
+  }
+  std::ostream &stream = preprocessor.report(preprocessor.endOfLastToken()) << "\";\" expected ";
+  if (token.empty())
+    stream << "at the end of the source." << std::endl;
+  else
+    stream << "before \"" << token << "\"." << std::endl;
+  return false;
+}
+
 OpenType::Tag expectTag(Preprocessor &preprocessor) {
   PreprocessorPosition position = preprocessor.position();
   util::String token = preprocessor.next();

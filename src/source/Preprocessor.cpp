@@ -13,11 +13,12 @@ Preprocessor::Preprocessor(const util::String &fileName, Diagnostics &diagnostic
   // A directory opens like a file, but reading it fails and its end is no
   // size: it is refused like a missing file.
   std::string path = fileName_.toStdString();
+  const util::String cannotOpen = "Error: couldn't open file \"" + fileName_ + "\".";
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) throw util::String("Error: couldn't open file.");
+  if (std::filesystem::is_directory(path, error)) throw cannotOpen;
   // The whole source is read at once; the lexer then walks it byte by byte.
   std::ifstream stream(path, std::ios::binary);
-  if (!stream) throw util::String("Error: couldn't open file.");
+  if (!stream) throw cannotOpen;
   constexpr std::size_t chunk = 1 << 16;
   // A file's size is known ahead, so that the text is not copied as it
   // grows; a source that cannot seek (a pipe) is read as it comes.
@@ -32,7 +33,7 @@ Preprocessor::Preprocessor(const util::String &fileName, Diagnostics &diagnostic
     size += std::size_t(stream.gcount());
     source_.resize(size);
   }
-  if (stream.bad()) throw util::String("Error: couldn't open file.");
+  if (stream.bad()) throw cannotOpen;
 
   for (int c = 'A'; c <= 'Z'; ++c) addToClass(c, CharacterClass(IdentifierStart | IdentifierContinue | NumberContinue));
   for (int c = 'a'; c <= 'z'; ++c) addToClass(c, CharacterClass(IdentifierStart | IdentifierContinue | NumberContinue));
@@ -343,7 +344,10 @@ const util::String &Preprocessor::peek(std::size_t n) {
 
 util::String Preprocessor::next() {
   if (queue_.empty() && !readToken()) return util::String();
-  util::String text = std::move(queue_.front().text);
+  Token &token = queue_.front();
+  lastLine_ = token.position.line;
+  lastEnd_ = token.position.column + token.text.length();
+  util::String text = std::move(token.text);
   queue_.pop_front();
   return text;
 }
@@ -351,6 +355,8 @@ util::String Preprocessor::next() {
 void Preprocessor::skip(std::size_t n) {
   while (n > 0) {
     if (queue_.empty() && !readToken()) return;
+    lastLine_ = queue_.front().position.line;
+    lastEnd_ = queue_.front().position.column + queue_.front().text.length();
     queue_.pop_front();
     --n;
   }

@@ -27,8 +27,8 @@ struct Token {
 // go to the sink it is given.
 class Preprocessor {
  public:
-  // Reads the file; throws util::String "Error: couldn't open file." when it
-  // cannot be read.
+  // Reads the file; throws util::String `Error: couldn't open file "name".`
+  // when it cannot be read.
   Preprocessor(const util::String &fileName, Diagnostics &diagnostics);
   virtual ~Preprocessor();
 
@@ -51,6 +51,9 @@ class Preprocessor {
   // The position of the next queued token, or the reading point when the
   // queue is empty (without reading ahead).
   PreprocessorPosition position() const;
+  // The place right after the last token consumed: where a missing ";"
+  // belongs.
+  PreprocessorPosition endOfLastToken() const { return {fileName_, lastLine_, lastEnd_}; }
 
   // Reports to the diagnostics (see Diagnostics::report).
   std::ostream &report(const PreprocessorPosition &position, bool warning = false) {
@@ -106,6 +109,8 @@ class Preprocessor {
   PositionCounter line_ = 1;
   PositionCounter column_ = 1;
   std::deque<Token> queue_;
+  PositionCounter lastLine_ = 1;
+  PositionCounter lastEnd_ = 1;
   unsigned char classes_[256] = {};
   // Symbols recur on every line, so their texts are made once: one-character
   // symbols by byte, compound ones in the order met.

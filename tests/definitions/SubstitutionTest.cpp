@@ -121,14 +121,20 @@ INSTANTIATE_TEST_SUITE_P(
                          ""},
         SubstitutionCase{"OneGlyphListsAreComponents", "sub [g1] [g2 - g2] -> [g3] ;", 4,
                          "0001 (0001 0001 0001) 0001 (0001 (0003 0002 0002))", ""},
+        // The second never applies, and is warned about.
         SubstitutionCase{"RepeatedLigaturesAreAllKept", "sub g1 g2 -> g3 ; sub g1 g2 -> g4 ;", 4,
-                         "0001 (0001 0001 0001) 0001 (0002 (0003 0002 0002) (0004 0002 0002))", ""}),
+                         "0001 (0001 0001 0001) 0001 (0002 (0003 0002 0002) (0004 0002 0002))",
+                         "file.ot(l.1 c.34): warning: The ligature of \"g1 g2\" never applies: the ligature of "
+                         "\"g1 g2\", written before it, takes its glyphs first.\n"}),
     [](const testing::TestParamInfo<SubstitutionCase> &info) { return info.param.name; });
 
 TEST(Substitutions, ListsOfGroupsArePairedInGlyphOrder) {
   CompiledLookup compiled = compileLookup("group @lc [g3 g1 g2] ; group @sc [g13 g12 g11] ;\nlookup l { sub @lc -> @sc ; }");
   EXPECT_EQ(compiled.subtables, "0001 (0002 0001 0001 0003 0000) 000A");
-  EXPECT_EQ(compiled.diagnostics, "");
+  // As written g3 becomes g13 either way, but g1 was to become g12.
+  EXPECT_EQ(compiled.diagnostics,
+            "file.ot(l.2 c.16): warning: \"@lc -> @sc\" pairs the glyphs of the groups in glyph id order, not as "
+            "written: \"g1\" becomes \"g11\", not \"g12\".\n");
 }
 
 TEST(Substitutions, LigatureCoverageIsLinkedAfterTheLigatureSets) {

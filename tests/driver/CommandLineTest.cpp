@@ -15,14 +15,26 @@ namespace {
 
 const char *const usage =
     "Ligrex: OpenType Layout Compiler by Hallwick\n"
-    "   Ligrex <filename.ot>\n"
+    "   Ligrex [--input <font>] [--output <font>] <filename.ot>\n"
     "  where <filename.ot> is the name of the input file.\n"
+    "  -i, --input <font>    reads <font> instead of the font of the source's #input\n"
+    "  -o, --output <font>   writes <font> instead of the font of the source's #output\n"
     "   Ligrex --import <font> [<filename.ot>]\n"
-    "  writes the layout of <font> as a source, to <filename.ot> or to standard output.\n";
+    "  writes the layout of <font> as a source, to <filename.ot> or to standard output.\n"
+    "   Ligrex --version\n"
+    "  prints the version.\n"
+    "The guide to the language: " LIGREX_GUIDE "\n"
+    "The manual page: man Ligrex\n";
 
-TEST(CommandLine, WrongArgumentCountPrintsUsage) {
+// No source, two sources, an option without its font or given twice, and
+// --help or --version beside other arguments.
+TEST(CommandLine, WrongArgumentsPrintUsage) {
   TempDirectory directory;
-  for (const auto &arguments : {std::vector<std::string>{}, std::vector<std::string>{"a.ot", "b.ot"}}) {
+  for (const auto &arguments : {std::vector<std::string>{}, std::vector<std::string>{"a.ot", "b.ot"},
+                                std::vector<std::string>{"a.ot", "-i"}, std::vector<std::string>{"-o", "x.ttf"},
+                                std::vector<std::string>{"-i", "x.ttf", "--input", "y.ttf", "a.ot"},
+                                std::vector<std::string>{"--output", "x.ttf", "-o", "x.ttf", "a.ot"},
+                                std::vector<std::string>{"--help", "a.ot"}, std::vector<std::string>{"a.ot", "--version"}}) {
     ProcessResult result = runLigrex(directory.path(), arguments);
     EXPECT_EQ(result.standardOutput, usage);
     EXPECT_EQ(result.standardError, "");
@@ -62,14 +74,15 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"HelpBesideAFileNamedHelp", "--help", "--help", usage, 0},
         OptionCase{"FileNamedHelpReachedThroughItsDirectory", "./--help", "--help",
                    "Error: Font \"in.ttf\", reading from file: Could not open file.\n", 255},
-        OptionCase{"ShortOptionIsASourceName", "-h", nullptr, "Error: couldn't open file.\nExiting.\n", 255},
-        OptionCase{"OptionsAreCaseSensitive", "--Version", nullptr, "Error: couldn't open file.\nExiting.\n", 255}),
+        OptionCase{"ShortOptionIsASourceName", "-h", nullptr, "Error: couldn't open file \"-h\".\nExiting.\n", 255},
+        OptionCase{"OptionsAreCaseSensitive", "--Version", nullptr,
+                   "Error: couldn't open file \"--Version\".\nExiting.\n", 255}),
     [](const testing::TestParamInfo<OptionCase> &info) { return info.param.name; });
 
 TEST(CommandLine, MissingSourceFile) {
   TempDirectory directory;
   ProcessResult result = runLigrex(directory.path(), {"missing.ot"});
-  EXPECT_EQ(result.standardOutput, "Error: couldn't open file.\nExiting.\n");
+  EXPECT_EQ(result.standardOutput, "Error: couldn't open file \"missing.ot\".\nExiting.\n");
   EXPECT_EQ(result.standardError, "");
   EXPECT_EQ(result.exitStatus, 255);
 }
@@ -115,12 +128,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "s.ot(l.1 c.1): error: Error: no output file name specified with \"#output\".\n", 255},
         RunCase{"OutputAfterTheFirstToken", "#input \"i.ttf\"\n; #output \"o.ttf\"\n",
                 "s.ot(l.1 c.1): error: Error: no output file name specified with \"#output\".\n", 255},
-        RunCase{"StrayTokensAreReportedOneByOne", directives + "; x\n  }",
+        // Stray tokens are reported once, up to the next definition.
+        RunCase{"StrayTokensAreReportedOncePerRun", directives + "; x\n  }\ngroup @g glyph1 ;\n}",
                 "s.ot(l.3 c.2): error: Script, feature or lookup definition expected instead of \";\".\n"
-                "s.ot(l.3 c.4): error: Script, feature or lookup definition expected instead of \"x\".\n"
-                "s.ot(l.4 c.4): error: Script, feature or lookup definition expected instead of \"}\".\n"
-                "s.ot: 3 errors, 0 warnings.\n",
-                3},
+                "s.ot(l.6 c.2): error: Script, feature or lookup definition expected instead of \"}\".\n"
+                "s.ot: 2 errors, 0 warnings.\n",
+                2},
+        // A missing ";" is one error at its place, and what follows is read
+        // as the next definition or rule.
+        RunCase{"MissingSemicolonsAreOneErrorEach",
+                directives + "group @a [glyph1 glyph2]\ngroup @b glyph1 ;\n"
+                             "lookup s {\n  sub glyph1 -> glyph2\n  sub glyph2 -> glyph1 }\n"
+                             "lookup p { pos glyph1 glyph2 -> ,,-80\n  pos glyph2 glyph1 -> ,,-20 ; }\n",
+                "s.ot(l.3 c.26): error: \";\" expected before \"group\".\n"
+                "s.ot(l.6 c.24): error: \";\" expected before \"sub\".\n"
+                "s.ot(l.7 c.24): error: \";\" expected before \"}\".\n"
+                "s.ot(l.8 c.39): error: \";\" expected before \"pos\".\n"
+                "s.ot: 4 errors, 0 warnings.\n",
+                4},
         RunCase{"DirectiveErrorsCount", directives + "#output \"again\"\n",
                 "s.ot(l.3 c.2): error: Error: second \"#output\" option.\ns.ot: 1 errors, 0 warnings.\n", 1},
         RunCase{"HighBytesAndNulBytes", directives + std::string("\xff\0\0\0z", 5),
@@ -129,9 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
                 1},
         // Every diagnostic is one line: the line feed after a NUL byte is no
         // token to be quoted.
-        RunCase{"NulBeforeALineFeed", directives + std::string(";\0\n;", 4),
+        RunCase{"NulBeforeALineFeed", directives + std::string(";\0\ngroup ;", 10),
                 "s.ot(l.3 c.2): error: Script, feature or lookup definition expected instead of \";\".\n"
-                "s.ot(l.4 c.2): error: Script, feature or lookup definition expected instead of \";\".\n"
+                "s.ot(l.4 c.7): error: \"@\" expected instead of \";\".\n"
                 "s.ot: 2 errors, 0 warnings.\n",
                 2},
         RunCase{"UnendedDirectiveAndTrailingBackslash", directives + "#input \"x\\", 
@@ -143,11 +168,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "Error: Font \"nothing.ttf\", reading from file: Could not open file.\n", 255},
         RunCase{"InputFontThatIsNoFont", "#input \"s.ot\"\n#output \"o.ttf\"\n",
                 "Error: Font \"s.ot\", reading from file: Unknown sfnt version: 23696E70.\n", 255},
-        RunCase{"NoDefinitions", directives, "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n", 0},
+        RunCase{"NoDefinitions", directives,
+                "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\nWrote out.ttf.\n", 0},
         RunCase{"EverythingUsed",
                 directives + "lookup l { sub glyph1 -> glyph2 ; }\nfeature liga liga { lookup l ; }\n"
                              "script latn { feature liga ; }\n",
-                "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n", 0},
+                "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\nWrote out.ttf.\n", 0},
+        // Unknown directives are warned about and ignored; the nearest known
+        // one is suggested where there is one.
+        RunCase{"UnknownDirectives", directives + "#inptu \"in.ttf\"\n#include \"more.ot\"\n#Table \"GSUB\"\n",
+                "s.ot(l.3 c.2): warning: Unknown directive \"#inptu\" ignored. Did you mean \"#input\"?\n"
+                "s.ot(l.4 c.2): warning: Unknown directive \"#include\" ignored.\n"
+                "s.ot(l.5 c.2): warning: Unknown directive \"#Table\" ignored. Did you mean \"#table\"?\n"
+                "s.ot: 0 errors, 3 warnings.\ns.ot: 0 errors, 3 warnings.\nWrote out.ttf.\n",
+                0},
         RunCase{"ParseErrorsStopBeforeAssembly",
                 directives + "lookup l { sub glyph1 -> [glyph2 glyph1] ; sub glyph1 glyph2 -> glyph1 ; }\n"
                              "feature liga liga { lookup nothing ; }\n",
@@ -215,7 +249,8 @@ TEST(CommandLine, FontWarningsAloneDoNotStopTheOutput) {
   EXPECT_EQ(result.standardOutput,
             "Warning: Font \"in.ttf\", reading from file: Tag aaaa not in alphabetical order.\n"
             "s.ot: 0 errors, 0 warnings.\n"
-            "s.ot: 0 errors, 0 warnings.\n");
+            "s.ot: 0 errors, 0 warnings.\n"
+            "Wrote out.ttf.\n");
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(std::filesystem::exists(directory.file("out.ttf")));
 }
@@ -238,11 +273,11 @@ TEST(CommandLine, NamesWithControlCharactersKeepEveryDiagnosticOnOneLine) {
 TEST(CommandLine, TheTwoHundredAndFirstErrorEndsTheRun) {
   TempDirectory directory;
   std::string source = "#input \"in.ttf\"\n#output \"o.ttf\"\n";
-  for (int i = 0; i < 300; ++i) source += ";\n";
+  for (int i = 0; i < 300; ++i) source += "group ;\n";
   writeInputFont(directory);
   directory.write("s.ot", source);
   ProcessResult result = runLigrex(directory.path(), {"s.ot"});
-  std::string line200 = "s.ot(l.202 c.2): error: Script, feature or lookup definition expected instead of \";\".\n";
+  std::string line200 = "s.ot(l.202 c.7): error: \"@\" expected instead of \";\".\n";
   std::size_t at = result.standardOutput.find(line200);
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(result.standardOutput.substr(at + line200.size()), "Too many errors.\n");
@@ -338,7 +373,7 @@ const std::string outputDirectives = "#input \"in.ttf\"\n#output \"out.ttf\"\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedRuns,
     testing::Values(
-        FailureCase{"SourceIsADirectory", "d", "", 0, 0, {}, "Error: couldn't open file.\nExiting.\n"},
+        FailureCase{"SourceIsADirectory", "d", "", 0, 0, {}, "Error: couldn't open file \"d\".\nExiting.\n"},
         FailureCase{"InputIsADirectory", "s.ot", "#input \"d\"\n#output \"out.ttf\"\n", 0, 0, {},
                     "Error: Font \"d\", reading from file: Could not open file.\n"},
         FailureCase{"SourceTooLargeForTheMemory", "s.ot", outputDirectives, 64 * mebibyte, 0, smallAddressSpace,

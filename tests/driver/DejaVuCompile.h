@@ -22,10 +22,11 @@ inline void writeDejaVuSource(const TempDirectory &directory, const std::string 
 }
 
 // Compiles the directory's s.ot, which writes out.ttf there; a clean run
-// prints the summary twice and ends with 0, and ots-sanitize accepts the font.
+// prints the summary twice and the font written, ends with 0, and ots-sanitize
+// accepts the font.
 inline void compileWrittenSourceCleanly(const TempDirectory &directory) {
   ProcessResult result = runLigrex(directory.path(), {"s.ot"});
-  EXPECT_EQ(result.standardOutput, "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n");
+  EXPECT_EQ(result.standardOutput, "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\nWrote out.ttf.\n");
   EXPECT_EQ(result.exitStatus, 0);
   ASSERT_TRUE(std::filesystem::exists(directory.file("out.ttf")));
   LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");

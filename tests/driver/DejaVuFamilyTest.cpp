@@ -41,7 +41,7 @@ TEST_P(DejaVuFamily, CompiledFontsDrawEveryGlyphWhereTheInputDid) {
                               "script latn { feature swap ; }\n");
   ProcessResult result = runLigrex(directory.path(), {"s.ot"});
   ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
-  EXPECT_EQ(result.standardOutput, "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n");
+  EXPECT_EQ(result.standardOutput, "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\nWrote out.ttf.\n");
 
   LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");
   ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "out.ttf"});

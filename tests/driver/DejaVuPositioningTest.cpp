@@ -360,7 +360,7 @@ TEST(DejaVuMarks, ContourPointAnchorsFindOrAddTheirPoints) {
       << result.standardOutput;
   // The points are added once the source is read.
   EXPECT_EQ(result.standardOutput.rfind("s.ot: 0 errors, 0 warnings.\n", 0), 0u) << result.standardOutput;
-  EXPECT_TRUE(result.standardOutput.ends_with("s.ot: 0 errors, 10 warnings.\n")) << result.standardOutput;
+  EXPECT_TRUE(result.standardOutput.ends_with("s.ot: 0 errors, 10 warnings.\nWrote out.ttf.\n")) << result.standardOutput;
   LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");
   ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "out.ttf"});
   EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
@@ -400,7 +400,7 @@ TEST(DejaVuMarks, GlyphsAttachedAsMarksWithoutTheMarkClassAreWarnedAboutOnce) {
   EXPECT_EQ(result.standardOutput,
             "s.ot(l.4 c.21): warning: Glyph \"acutecomb\" is attached as a mark, but no group gives it the mark "
             "class.\n"
-            "s.ot: 0 errors, 1 warnings.\ns.ot: 0 errors, 1 warnings.\n");
+            "s.ot: 0 errors, 1 warnings.\ns.ot: 0 errors, 1 warnings.\nWrote out.ttf.\n");
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(std::filesystem::exists(directory.file("out.ttf")));
 }

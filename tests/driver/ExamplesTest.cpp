@@ -34,7 +34,7 @@ void compileExample(const TempDirectory &directory, const ExampleCase &c) {
   std::filesystem::copy_file(examplesFolder() / c.source, directory.file(c.source));
   ProcessResult result = runLigrex(directory.path(), {c.source});
   std::string summary = std::string(c.source) + ": 0 errors, 0 warnings.\n";
-  EXPECT_EQ(result.standardOutput, summary + summary);
+  EXPECT_EQ(result.standardOutput, summary + summary + "Wrote " + c.font + ".\n");
   EXPECT_EQ(result.exitStatus, 0);
   ASSERT_TRUE(std::filesystem::exists(directory.file(c.font)));
 }

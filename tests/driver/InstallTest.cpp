@@ -82,10 +82,10 @@ TEST_F(Installed, ProgramCompilesTheInstalledExamples) {
     TempDirectory work;
     ProcessResult result = runProcess(work.path(), {installed("bin/Ligrex").string(), example.string()});
     std::string summary = example.string() + ": 0 errors, 0 warnings.\n";
-    EXPECT_EQ(result.standardOutput, summary + summary) << example;
-    EXPECT_EQ(result.exitStatus, 0) << example;
     fs::path font = work.file(example.stem().string());
     font += ".ttf";
+    EXPECT_EQ(result.standardOutput, summary + summary + "Wrote " + font.filename().string() + ".\n") << example;
+    EXPECT_EQ(result.exitStatus, 0) << example;
     EXPECT_TRUE(fs::exists(font)) << font;
   }
 }

@@ -40,7 +40,7 @@ TEST(ScriptOrder, EveryScriptAndLanguageWrittenOutOfOrderIsFoundByTheShaper) {
   directory.write("s.ot", std::string("#input \"") + realfonts::dejaVuSans + "\"\n#output \"out.ttf\"\n" +
                               unsortedScripts);
   ProcessResult result = runLigrex(directory.path(), {"s.ot"});
-  EXPECT_EQ(result.standardOutput, "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n");
+  EXPECT_EQ(result.standardOutput, "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\nWrote out.ttf.\n");
   ASSERT_EQ(result.exitStatus, 0);
 
   LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");

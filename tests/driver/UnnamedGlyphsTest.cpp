@@ -95,7 +95,7 @@ TEST(UnnamedGlyphs, SourcesNameTheGlyphsAsFontToolsDoesAndPostStaysWithoutNames)
   for (const char *name : {"unnamed", "named"}) {
     ProcessResult result = runLigrex(directory.path(), {std::string(name) + ".ot"});
     EXPECT_EQ(result.standardOutput, std::string(name) + ".ot: 0 errors, 0 warnings.\n" + name +
-                                         ".ot: 0 errors, 0 warnings.\n");
+                                         ".ot: 0 errors, 0 warnings.\nWrote " + name + ".ttf.\n");
     ASSERT_EQ(result.exitStatus, 0);
   }
   ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "unnamed.ttf"});

@@ -80,10 +80,10 @@ TEST(GlyphLists, QuotedNamesAreAnyGlyphName) {
       {"[\"ka-deva\" - \"x#1\"]", "[ ka-deva kha-deva sub x#1 ]", ""},
       {"[a - b]", "[ a b ]", ""},
       {"[ka-deva]", "[ ]",
-       "file.ot(l.1 c.2): error: Glyph \"ka\" not found.\n"
+       "file.ot(l.1 c.2): error: Glyph \"ka\" not found. Did you mean \"a\"?\n"
        "file.ot(l.1 c.5): error: Glyph \"-\" not found.\n"
        "file.ot(l.1 c.6): error: Glyph \"deva\" not found.\n"},
-      {"\"kha deva\"", "[ ]", "file.ot(l.1 c.1): error: Glyph \"kha deva\" not found.\n"},
+      {"\"kha deva\"", "[ ]", "file.ot(l.1 c.1): error: Glyph \"kha deva\" not found. Did you mean \"kha-deva\"?\n"},
       {"[\"ka-deva\n]", "[ ka-deva ]",
        "file.ot(l.1 c.3): error: Closing \" expected after the glyph name \"ka-deva.\n"},
   };

@@ -113,6 +113,17 @@ TEST_F(FontFileTest, RefusesBrokenHeadersAndDirectories) {
       {"empty file", "", "Could not read file"},
       {"other sfnt version", twoTables().sfntVersion(0x74727565).build(),
        "Unknown sfnt version: 74727565"},
+      // Fonts of other kinds say what they are and what to do.
+      {"CFF outlines", twoTables().sfntVersion(0x4F54544F).build(),
+       "The font has PostScript (CFF) outlines (sfnt version 'OTTO'); Ligrex reads fonts with TrueType outlines: "
+       "convert the font to TrueType outlines (.ttf) first"},
+      {"WOFF", twoTables().sfntVersion(0x774F4646).build(),
+       "The file is a WOFF web font; Ligrex reads TrueType fonts: decompress it into a .ttf font first"},
+      {"WOFF2", twoTables().sfntVersion(0x774F4632).build(),
+       "The file is a WOFF2 web font; Ligrex reads TrueType fonts: decompress it into a .ttf font first"},
+      {"collection", twoTables().sfntVersion(0x74746366).build(),
+       "The file is a font collection ('ttcf'); Ligrex reads one font: extract the font from the collection into a "
+       ".ttf file first"},
       {"directory cut short", twoTables().build().substr(0, 12 + 20), "Could not read file"},
       {"65535 entries without directory", bytes("0001 0000 FFFF 0000 0000 0000"),
        "Could not read file"},

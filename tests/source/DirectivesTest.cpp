@@ -34,7 +34,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "\"#input\" instead of Regular.ttf.\n"},
         DirectiveCase{"InnerQuotesStay", "#input \"a\"b\"", "a\"b", "", ""},
         DirectiveCase{"EmptyQuotesLeaveTheNameUnset", "#input \"\"\n#input \"b\"", "b", "", ""},
-        DirectiveCase{"OtherNamesAreIgnored", "#include \"x\"\n#Input \"y\"\n# input \"z\"", "", "", ""},
+        DirectiveCase{"OtherNamesAreWarnedAboutAndIgnored", "#include \"x\"\n#Input \"y\"\n# input \"z\"", "", "",
+                      "file.ot(l.1 c.2): warning: Unknown directive \"#include\" ignored.\n"
+                      "file.ot(l.2 c.2): warning: Unknown directive \"#Input\" ignored. Did you mean \"#input\"?\n"
+                      "file.ot(l.3 c.2): warning: Unknown directive \"#\" ignored.\n"},
         DirectiveCase{"CommentBecomesPartOfTheValue", "  #output \"o\" // note\n", "", "",
                       "file.ot(l.1 c.4): error: Syntax error: single string enclosed in \"s expected after "
                       "\"#output\" instead of \"o\" // note.\n"},

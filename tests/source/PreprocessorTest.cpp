@@ -147,7 +147,7 @@ TEST(Preprocessor, UnopenableSourceThrowsItsMessage) {
     LayoutPreprocessor source(directory.file("missing.ot").string(), diagnostics);
     FAIL();
   } catch (const util::String &message) {
-    EXPECT_EQ(message, util::String("Error: couldn't open file."));
+    EXPECT_EQ(message, util::String("Error: couldn't open file \"" + directory.file("missing.ot").string() + "\"."));
   }
 }
 
