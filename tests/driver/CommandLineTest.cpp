@@ -229,6 +229,96 @@ INSTANTIATE_TEST_SUITE_P(
                 1}),
     [](const testing::TestParamInfo<RunCase> &info) { return info.param.name; });
 
+// Fonts named on the command line take the place of the directives, so one
+// source serves a family; options may come before or after the source.
+struct FontOptionCase {
+  const char *name;
+  const char *source;
+  std::vector<std::string> arguments;
+  std::string output;
+  int status;
+  std::vector<std::string> entries;  // the directory afterwards
+};
+
+void PrintTo(const FontOptionCase &c, std::ostream *os) { *os << c.name; }
+
+class FontOptions : public testing::TestWithParam<FontOptionCase> {};
+
+TEST_P(FontOptions, TakeThePlaceOfTheDirectives) {
+  const FontOptionCase &c = GetParam();
+  TempDirectory directory;
+  writeInputFont(directory);
+  directory.write("s.ot", c.source);
+  ProcessResult result = runLigrex(directory.path(), c.arguments);
+  EXPECT_EQ(result.standardOutput, c.output);
+  EXPECT_EQ(result.exitStatus, c.status);
+  EXPECT_EQ(directory.entries(), c.entries);
+}
+
+const char *const rules = "lookup l { sub glyph1 -> glyph2 ; }\nfeature liga liga { lookup l ; }\n"
+                          "script latn { feature liga ; }\n";
+const std::string clean = "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FontOptions,
+    testing::Values(
+        FontOptionCase{"BothWithoutDirectives", rules, {"-i", "in.ttf", "-o", "new.ttf", "s.ot"},
+                       clean + "Wrote new.ttf.\n", 0, {"in.ttf", "new.ttf", "s.ot"}},
+        FontOptionCase{"LongFormsAfterTheSource", rules, {"s.ot", "--output", "new.ttf", "--input", "in.ttf"},
+                       clean + "Wrote new.ttf.\n", 0, {"in.ttf", "new.ttf", "s.ot"}},
+        FontOptionCase{"OutputOverTheDirective", "#input \"in.ttf\"\n#output \"out.ttf\"\n", {"-o", "new.ttf", "s.ot"},
+                       clean + "Wrote new.ttf.\n", 0, {"in.ttf", "new.ttf", "s.ot"}},
+        FontOptionCase{"InputOverTheDirective", "#input \"missing.ttf\"\n#output \"out.ttf\"\n", {"-i", "in.ttf", "s.ot"},
+                       clean + "Wrote out.ttf.\n", 0, {"in.ttf", "out.ttf", "s.ot"}},
+        FontOptionCase{"AMissingInputIsNamed", "#input \"in.ttf\"\n#output \"out.ttf\"\n", {"-i", "missing.ttf", "s.ot"},
+                       "Error: Font \"missing.ttf\", reading from file: Could not open file.\n", 255, {"in.ttf", "s.ot"}},
+        FontOptionCase{"StillOneFontMissing", rules, {"-i", "in.ttf", "s.ot"},
+                       "s.ot(l.1 c.1): error: Error: no output file name specified with \"#output\".\n", 255,
+                       {"in.ttf", "s.ot"}}),
+    [](const testing::TestParamInfo<FontOptionCase> &info) { return info.param.name; });
+
+// Writing the font read replaces it; the run warns, at the #output that names
+// it or at the start for a font named on the command line, and goes on.
+TEST(CommandLine, WritingTheInputFontIsWarnedAbout) {
+  TempDirectory directory;
+  writeInputFont(directory);
+  directory.write("s.ot", std::string("#input \"in.ttf\"\n#output \"./in.ttf\"\n") + rules);
+  const std::string warned = "s.ot: 0 errors, 1 warnings.\ns.ot: 0 errors, 1 warnings.\n";
+  ProcessResult result = runLigrex(directory.path(), {"s.ot"});
+  EXPECT_EQ(result.standardOutput,
+            "s.ot(l.2 c.2): warning: The output font is the input font \"in.ttf\": it is replaced by the font "
+            "written.\n" + warned + "Wrote ./in.ttf.\n");
+  EXPECT_EQ(result.exitStatus, 0);
+  result = runLigrex(directory.path(), {"-o", "in.ttf", "s.ot"});
+  EXPECT_EQ(result.standardOutput,
+            "s.ot(l.1 c.1): warning: The output font is the input font \"in.ttf\": it is replaced by the font "
+            "written.\n" + warned + "Wrote in.ttf.\n");
+  EXPECT_EQ(directory.entries(), (std::vector<std::string>{"in.ttf", "s.ot"}));
+}
+
+// "pos T o -> -80 ;" in a kerning feature moves T instead of kerning: the
+// value is warned about once per definition, in kern and dist only.
+TEST(CommandLine, PlacementOnlyPairValuesInKerningFeaturesAreWarnedAbout) {
+  TempDirectory directory;
+  writeInputFont(directory);
+  directory.write("s.ot", directives +
+                              "lookup k { pos glyph1 glyph2 -> -80 ; pos glyph2 glyph1 -> -20 ; }\n"
+                              "lookup d { pos glyph1 glyph1 -> 30 ; }\n"
+                              "lookup m { pos glyph2 glyph2 -> -10 ; }\n"
+                              "lookup a { pos glyph1 glyph2 -> ,,-80 ; }\n"
+                              "feature kern kern { lookup k ; lookup a ; }\nfeature dist dist { lookup d ; }\n"
+                              "feature mark mark { lookup m ; }\n"
+                              "script latn { feature kern ; feature dist ; feature mark ; }\n");
+  ProcessResult result = runLigrex(directory.path(), {"s.ot"});
+  EXPECT_EQ(result.standardOutput,
+            "s.ot(l.3 c.34): warning: The value \"-80\" sets only XPlacement: in \"kern\" it moves the glyph instead "
+            "of kerning. Write \",,-80\" to kern.\n"
+            "s.ot(l.4 c.34): warning: The value \"30\" sets only XPlacement: in \"dist\" it moves the glyph instead "
+            "of kerning. Write \",,30\" to kern.\n"
+            "s.ot: 0 errors, 2 warnings.\ns.ot: 0 errors, 2 warnings.\nWrote out.ttf.\n");
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
 TEST(CommandLine, FontWarningsArePrintedButNotCounted) {
   TempDirectory directory;
   fixture::trueTypeFont(fixture::triangleGlyphs(2)).add("aaaa", "data").write(directory.file("in.ttf").string());

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/Process.h"
 #include "support/RealFonts.h"
@@ -58,6 +59,46 @@ TEST_P(DejaVuFamily, CompiledFontsDrawEveryGlyphWhereTheInputDid) {
   std::string checker = std::string(LIGREX_SOURCE_DIR) + "/tests/font/check_rewritten_font.py";
   ProcessResult checked = runProcess(directory.path(), {realfonts::python, checker, input, "out.ttf"});
   EXPECT_EQ(checked.exitStatus, 0) << checked.standardOutput << checked.standardError;
+}
+
+// The advance of the first glyph of hb-shape's line "[T=0+1251|o=1+1253]".
+int firstAdvance(const std::string &shaped) {
+  std::size_t plus = shaped.find('+');
+  return plus == std::string::npos ? 0 : std::stoi(shaped.substr(plus + 1));
+}
+
+// One source without directives serves the whole DejaVu Sans family, each
+// font named on the command line as a family build loops over them.
+TEST(DejaVuFamilyBuild, OneSourceKernsEverySansFontNamedOnTheCommandLine) {
+  std::vector<std::string> sans;
+  for (const std::string &font : realfonts::dejaVuFonts()) {
+    std::string name = std::filesystem::path(font).filename().string();
+    if (name.starts_with("DejaVuSans") && !name.starts_with("DejaVuSansMono")) sans.push_back(font);
+  }
+  LIGREX_REQUIRE_TOOL(sans.size() >= 2, "DejaVu Sans fonts in " << realfonts::dejaVuFolder);
+  LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");
+  LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
+  TempDirectory directory;
+  directory.write("family.ot",
+                  "group @round [o e c] ;\n"
+                  "lookup kerning { pos T @round -> ,,-200 ; }\n"
+                  "feature kern kern { lookup kerning ; }\n"
+                  "script latn { feature kern ; }\n");
+  std::filesystem::create_directory(directory.file("out"));
+  for (const std::string &font : sans) {
+    std::string written = "out/" + std::filesystem::path(font).filename().string();
+    ProcessResult result = runLigrex(directory.path(), {"-i", font, "-o", written, "family.ot"});
+    EXPECT_EQ(result.exitStatus, 0) << font << "\n" << result.standardOutput;
+    EXPECT_TRUE(result.standardOutput.ends_with("Wrote " + written + ".\n")) << result.standardOutput;
+    ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", written});
+    EXPECT_EQ(sanitized.exitStatus, 0) << font << "\n" << sanitized.standardOutput << sanitized.standardError;
+    for (const char *text : {"To", "Te", "Tc"}) {
+      ProcessResult before = runProcess(directory.path(), {"hb-shape", "--features=-kern", font, text});
+      ProcessResult after = runProcess(directory.path(), {"hb-shape", written, text});
+      EXPECT_EQ(firstAdvance(after.standardOutput), firstAdvance(before.standardOutput) - 200)
+          << font << " " << text << "\n" << before.standardOutput << after.standardOutput;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, DejaVuFamily, testing::ValuesIn(realfonts::dejaVuFonts()),
