@@ -43,10 +43,15 @@ const InstalledFile installedFiles[] = {
     {"examples/ligatures.ot", "share/doc/ligrex/examples/ligatures.ot", false},
     {"examples/kerning.ot", "share/doc/ligrex/examples/kerning.ot", false},
     {"editors/ligrex.tmLanguage.json", "share/ligrex/editors/ligrex.tmLanguage.json", false},
+    {"editors/ligrex-problem-matcher.json", "share/ligrex/editors/ligrex-problem-matcher.json", false},
     {"editors/vim/syntax/ligrex.vim", "share/ligrex/editors/vim/syntax/ligrex.vim", false},
     {"editors/vim/ftdetect/ligrex.vim", "share/ligrex/editors/vim/ftdetect/ligrex.vim", false},
+    {"editors/vim/ftplugin/ligrex.vim", "share/ligrex/editors/vim/ftplugin/ligrex.vim", false},
+    {"editors/vim/compiler/ligrex.vim", "share/ligrex/editors/vim/compiler/ligrex.vim", false},
     {"editors/vim/syntax/ligrex.vim", "share/vim/vimfiles/syntax/ligrex.vim", false},
     {"editors/vim/ftdetect/ligrex.vim", "share/vim/vimfiles/ftdetect/ligrex.vim", false},
+    {"editors/vim/ftplugin/ligrex.vim", "share/vim/vimfiles/ftplugin/ligrex.vim", false},
+    {"editors/vim/compiler/ligrex.vim", "share/vim/vimfiles/compiler/ligrex.vim", false},
 };
 
 bool isExecutable(const fs::path &path) {

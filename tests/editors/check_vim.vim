@@ -1,12 +1,13 @@
 " Checks the Vim files of the layout language: *.ot files get the filetype
-" ligrex, and chosen tokens get their syntax groups. The environment names
+" ligrex, chosen tokens get their syntax groups, and the compiler's messages
+" become quickfix entries at their places. The environment names
 " the folders of the editor files and the examples:
 "   LIGREX_EDITORS=editors LIGREX_EXAMPLES=examples \
 "     vim -u NONE -i NONE -N -es -S tests/editors/check_vim.vim
 " Prints one line per failure and a count, and exits with 1 after a failure.
 
 execute 'set runtimepath^=' . fnameescape($LIGREX_EDITORS . '/vim')
-filetype on
+filetype plugin on
 syntax on
 let g:examples = $LIGREX_EXAMPLES
 
@@ -106,6 +107,63 @@ try
     call s:Check(s:GroupAt('lookup', 1) =~# '^ligrex\(Keyword\|Comment\)$', s:example . ': lookup is not a keyword')
   endfor
   call s:Check(!empty(glob(g:examples . '/*.ot', 0, 1)), 'no example in ' . g:examples)
+
+  " Each case: a line of the compiler's output, then the entry it makes as
+  " [file, line, column, type, text], or [] where it makes none. A file of
+  " '' is an entry that names no place.
+  let s:messages = [
+        \ ['kerning.ot(l.12 c.5): error: Identifier expected instead of "5".',
+        \  ['kerning.ot', 12, 5, 'e', 'Identifier expected instead of "5".']],
+        \ ['kerning.ot(l.7 c.17): warning: Glyph "acutecomb" is attached as a mark, but no group gives it the mark class.',
+        \  ['kerning.ot', 7, 17, 'w', 'Glyph "acutecomb" is attached as a mark, but no group gives it the mark class.']],
+        \ ['s.ot(l.1 c.1): error: Error: no input file name specified with "#input".',
+        \  ['s.ot', 1, 1, 'e', 'Error: no input file name specified with "#input".']],
+        \ ['my fonts/Sans (draft).ot(l.3 c.2): error: Unused lookup "l (old)".',
+        \  ['my fonts/Sans (draft).ot', 3, 2, 'e', 'Unused lookup "l (old)".']],
+        \ ['odd(l.1 c.2).ot(l.65538 c.40): warning: Glyph "x(l.4 c.4): error: y" not found.',
+        \  ['odd(l.1 c.2).ot', 65538, 40, 'w', 'Glyph "x(l.4 c.4): error: y" not found.']],
+        \ ['Error: Font "missing.ttf", reading from file: Could not open file.',
+        \  ['', 0, 0, 'E', 'Font "missing.ttf", reading from file: Could not open file.']],
+        \ ['Warning: Font "in.ttf", reading from file: Tag aaaa not in alphabetical order.',
+        \  ['', 0, 0, 'W', 'Font "in.ttf", reading from file: Tag aaaa not in alphabetical order.']],
+        \ ['kerning.ot: 1 errors, 0 warnings.', []],
+        \ ['Too many errors.', []],
+        \ ['Exiting.', []],
+        \ ]
+  edit messages.ot
+  call s:Check(get(b:, 'current_compiler', '') ==# 'ligrex', 'an *.ot buffer has no ligrex compiler')
+  for [s:line, s:expected] in s:messages
+    let s:found = []
+    for s:item in getqflist({'lines': [s:line], 'efm': &l:errorformat}).items
+      call add(s:found, [s:item.bufnr == 0 ? '' : bufname(s:item.bufnr), s:item.lnum, s:item.col, s:item.type,
+            \ s:item.text])
+      call s:Check(s:item.valid, string(s:line) . ' makes an entry that is not valid')
+    endfor
+    let s:expected = empty(s:expected) ? [] : [s:expected]
+    call s:Check(s:found ==# s:expected,
+          \ printf('%s makes %s, expected %s', string(s:line), string(s:found), string(s:expected)))
+  endfor
+
+  " ":make" runs Ligrex on the file, whatever its name, and lists what it
+  " printed: a stand-in prints messages about the file it was given.
+  let s:folder = tempname()
+  call mkdir(s:folder)
+  call writefile(['#!/bin/sh',
+        \ 'echo "$1(l.3 c.2): error: Script, feature or lookup definition expected instead of \";\"."',
+        \ 'echo "$1: 1 errors, 0 warnings."'], s:folder . '/Ligrex')
+  call setfperm(s:folder . '/Ligrex', 'rwx------')
+  let $PATH = s:folder . ':' . $PATH
+  execute 'edit ' . fnameescape(s:folder . '/my (draft) source.ot')
+  silent make!
+  let s:found = map(getqflist(), {_, item -> [item.bufnr, item.lnum, item.col, item.type, item.text]})
+  call s:Check(s:found ==# [[bufnr('%'), 3, 2, 'e', 'Script, feature or lookup definition expected instead of ";".']],
+        \ ':make of "' . bufname('%') . '" lists ' . string(s:found))
+
+  " Leaving the file type takes the compiler's settings back.
+  execute b:undo_ftplugin
+  call s:Check(&l:makeprg ==# &g:makeprg && &l:errorformat ==# &g:errorformat && !exists('b:current_compiler'),
+        \ 'b:undo_ftplugin leaves makeprg "' . &l:makeprg . '" and the compiler')
+  call delete(s:folder, 'rf')
 catch
   call add(s:failures, 'FAILED: ' . v:exception . ' at ' . v:throwpoint)
 endtry

@@ -1,8 +1,9 @@
 // Tokenizes sources with the TextMate grammar and checks the innermost scope
 // of chosen tokens: a table of snippets, then every example under examples/.
 //   node tokenize.js GRAMMAR EXAMPLES_FOLDER
-// Exits with 77 (skipped) when the packages of package.json are not installed:
-// "npm install --prefix tests/editors" installs them.
+// Exits with 77 (skipped) when the packages of package.json are not installed,
+// or fails with CI=true, as continuous integration runs it:
+// "npm ci --prefix tests/editors" installs them.
 'use strict';
 
 const fs = require('fs');
@@ -11,8 +12,10 @@ const path = require('path');
 const skipped = 77;
 const modules = path.join(__dirname, 'node_modules');
 if (!fs.existsSync(path.join(modules, 'vscode-textmate')) || !fs.existsSync(path.join(modules, 'vscode-oniguruma'))) {
-  console.log('skipped: vscode-textmate and vscode-oniguruma are not installed; run "npm install --prefix tests/editors"');
-  process.exit(skipped);
+  const required = process.env.CI === 'true';
+  console.log(`${required ? 'FAILED (CI=true)' : 'skipped'}: vscode-textmate and vscode-oniguruma are not installed; ` +
+              'run "npm ci --prefix tests/editors"');
+  process.exit(required ? 1 : skipped);
 }
 const textmate = require('vscode-textmate');
 const oniguruma = require('vscode-oniguruma');
