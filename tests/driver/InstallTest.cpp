@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,29 @@ TEST_F(Installed, CompressedFilesDecompressToTheirSources) {
 TEST(InstallPackage, ChangelogBeginsWithThisVersion) {
   std::string changelog = readFileBytes(fs::path(LIGREX_SOURCE_DIR) / "debian/changelog");
   EXPECT_EQ(changelog.substr(0, changelog.find('-')), "ligrex (" LIGREX_VERSION);
+}
+
+// The Debian package of the build, made by cpack into a temporary folder,
+// passes lintian without errors.
+TEST(InstallPackage, LintianFindsNoErrors) {
+  LIGREX_REQUIRE_TOOL(commandAvailable("dpkg-deb"), "dpkg-deb");
+  LIGREX_REQUIRE_TOOL(commandAvailable("lintian"), "lintian");
+  TempDirectory work;
+  ProcessResult packed = runProcess(work.path(), {LIGREX_CPACK_COMMAND, "-G", "DEB", "--config",
+                                                  LIGREX_BINARY_DIR "/CPackConfig.cmake", "-B", work.path().string()});
+  ASSERT_EQ(packed.exitStatus, 0) << packed.standardOutput << packed.standardError;
+  std::vector<fs::path> packages;
+  for (const auto &entry : fs::directory_iterator(work.path()))
+    if (entry.path().extension() == ".deb") packages.push_back(entry.path());
+  ASSERT_EQ(packages.size(), 1u) << packed.standardOutput;
+
+  ProcessResult checked = runProcess(work.path(), {"lintian", packages[0].string()});
+  std::istringstream lines(checked.standardOutput);
+  std::string errors;
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("E: ")) errors += line + "\n";
+  EXPECT_EQ(errors, "") << checked.standardOutput;
+  EXPECT_EQ(checked.exitStatus, 0) << checked.standardError;
 }
 
 // Each installed example compiles with the installed program, writing the
