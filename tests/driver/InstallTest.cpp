@@ -41,6 +41,7 @@ struct InstalledFile {
 const InstalledFile installedFiles[] = {
     {"tools/ligrex-proof", "bin/ligrex-proof", true},
     {"docs/guide.md", "share/doc/ligrex/guide.md", false},
+    {"debian/copyright", "share/doc/ligrex/copyright", false},
     {"examples/ligatures.ot", "share/doc/ligrex/examples/ligatures.ot", false},
     {"examples/kerning.ot", "share/doc/ligrex/examples/kerning.ot", false},
     {"editors/ligrex.tmLanguage.json", "share/ligrex/editors/ligrex.tmLanguage.json", false},
