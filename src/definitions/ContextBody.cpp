@@ -43,12 +43,13 @@ void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTab
     }
     do {
       appendGlyphList(preprocessor, font, groups, input.emplace_back());
-    } while (preprocessor.peek(0) != ";" && preprocessor.peek(0) != "(");
+    } while (preprocessor.peek(0) != ";" && preprocessor.peek(0) != "(" && !endsRule(preprocessor, font, "sub") &&
+             !endsRule(preprocessor, font, "pos"));
     if (preprocessor.peek(0) == "(") {
       preprocessor.skip(1);
       parseParenthesisedLists(preprocessor, font, groups, lookahead);
     }
-    expectSymbol(preprocessor, ";");
+    expectEnd(preprocessor);
 
     PreprocessorPosition referencesPosition = preprocessor.position();
     std::vector<NestedLookupReference> references;
@@ -74,7 +75,7 @@ void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTab
       auto sequenceIndex = std::uint16_t(expectNumber(preprocessor, 0, lastIndex, "Sequence index"));
       util::String name = expectIdentifier(preprocessor);
       references.push_back({referencesPosition, sequenceIndex, name});
-      expectSymbol(preprocessor, ";");
+      expectEnd(preprocessor);
       word = preprocessor.next();
     }
 

@@ -94,7 +94,7 @@ void parseCursiveBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTab
       }
       slot = anchor;
     }
-    expectSymbol(preprocessor, ";");
+    expectEnd(preprocessor);
     preprocessor.peek(0);
     PreprocessorPosition wordPosition = preprocessor.position();
     word = preprocessor.next();

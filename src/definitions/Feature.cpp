@@ -15,7 +15,7 @@ Feature::Feature(Preprocessor &preprocessor) : position(preprocessor.position())
     if (!expectSymbol(preprocessor, "lookup")) return;
     lookupNames.push_back(expectIdentifier(preprocessor));
     lookupFound.push_back(0);
-    if (!expectSymbol(preprocessor, ";")) return;
+    expectEnd(preprocessor);
     if (preprocessor.peek(0) == "}") {
       preprocessor.skip(1);
       return;

@@ -10,12 +10,12 @@ LanguageSystem::LanguageSystem(Preprocessor &preprocessor) : position(preprocess
     if (word == "feature") {
       preprocessor.skip(1);
       featureNames.push_back(expectIdentifier(preprocessor));
-      if (!expectSymbol(preprocessor, ";")) return;
+      expectEnd(preprocessor);
     } else if (word == "required") {
       preprocessor.skip(1);
       if (!expectSymbol(preprocessor, "feature")) return;
       util::String featureName = expectIdentifier(preprocessor);
-      if (!expectSymbol(preprocessor, ";")) return;
+      expectEnd(preprocessor);
       if (!requiredFeatureName.empty()) {
         preprocessor.report(position) << "There may be only one required feature per language." << std::endl;
         continue;

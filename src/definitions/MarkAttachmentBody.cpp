@@ -155,7 +155,7 @@ bool AttachmentBody::readLines(util::String word, GroupTable &groups, Lookup &lo
                                          << std::endl;
       return false;
     }
-    expectSymbol(preprocessor_, ";");
+    expectEnd(preprocessor_);
     word = preprocessor_.next();
     if (word == "}") return true;
   }

@@ -79,17 +79,13 @@ bool parseRule(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &gro
     return false;
   }
   appendGlyphList(preprocessor, font, groups, rule.substitutes);
-  const util::String &end = preprocessor.peek(0);
-  if (!end.empty() && end != ";" && end != "}") {
+  if (preprocessor.peek(0) != ";" && !endsRule(preprocessor, font, "reverse")) {
     fault() << "Too many substitute glyph lists: a \"reverse\" rule has one." << std::endl;
     skipRule(preprocessor);
     return false;
   }
-  // A missing ";" before the lookup's "}" leaves the "}" to end the body.
-  if (end == "}")
-    fault() << "\";\" expected instead of \"}\"." << std::endl;
-  else
-    expectSymbol(preprocessor, ";");
+  // A missing ";" leaves the "}" to end the body, or the next rule to begin.
+  expectEnd(preprocessor);
   return true;
 }
 

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         DefinitionCase{"NoLookups", "feature smcp smcp { } x", "smcp 'smcp':", "x", ""},
         DefinitionCase{"ShortTagIsPadded", "feature s ss1 { lookup a ; }", "s 'ss1 ': a", "", ""},
         DefinitionCase{"MissingSemicolonKeepsTheName", "feature liga liga { lookup a } x", "liga 'liga': a", "x",
-                       "file.ot(l.1 c.30): error: \";\" expected instead of \"}\".\n"},
+                       "file.ot(l.1 c.30): error: \";\" expected before \"}\".\n"},
         DefinitionCase{"BadNameAndTagAreReplaced", "feature 5 abcde { lookup a ; }", "<Unknown> none: a", "",
                        "file.ot(l.1 c.9): error: Identifier expected instead of \"5\".\n"
                        "file.ot(l.1 c.11): error: OpenType tag expected instead of \"abcde\".\n"},

@@ -146,6 +146,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "s.ot(l.8 c.39): error: \";\" expected before \"pos\".\n"
                 "s.ot: 4 errors, 0 warnings.\n",
                 4},
+        RunCase{"MissingSemicolonsInOtherDefinitions",
+                directives + "lookup s { sub glyph1 -> glyph2 ; }\n"
+                             "lookup c { context (glyph1) glyph2\n  sub 0 s\n}\n"
+                             "lookup r { reverse glyph1 (glyph2) -> glyph2\n  reverse glyph2 (glyph1) -> glyph1 ; }\n"
+                             "feature liga liga { lookup c\n  lookup r ; }\n"
+                             "script latn { feature liga\n}\n",
+                "s.ot(l.4 c.36): error: \";\" expected before \"sub\".\n"
+                "s.ot(l.5 c.11): error: \";\" expected before \"}\".\n"
+                "s.ot(l.7 c.46): error: \";\" expected before \"reverse\".\n"
+                "s.ot(l.9 c.30): error: \";\" expected before \"lookup\".\n"
+                "s.ot(l.11 c.28): error: \";\" expected before \"}\".\n"
+                "s.ot: 5 errors, 0 warnings.\n",
+                5},
         RunCase{"DirectiveErrorsCount", directives + "#output \"again\"\n",
                 "s.ot(l.3 c.2): error: Error: second \"#output\" option.\ns.ot: 1 errors, 0 warnings.\n", 1},
         RunCase{"HighBytesAndNulBytes", directives + std::string("\xff\0\0\0z", 5),
