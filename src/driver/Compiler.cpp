@@ -6,6 +6,7 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -32,6 +33,19 @@
 
 namespace {
 
+// The guide installed with the program: a package puts both under its own
+// prefix (<prefix>/bin/Ligrex), whatever the build was configured with. A
+// program that is not installed names where the build would install it.
+std::string guidePath() {
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    std::filesystem::path guide = program.parent_path().parent_path() / LIGREX_GUIDE_IN_PREFIX;
+    if (std::filesystem::is_regular_file(guide, error)) return guide.string();
+  }
+  return LIGREX_GUIDE;
+}
+
 void printUsage() {
   std::cout << "Ligrex: OpenType Layout Compiler by Hallwick\n"
                "   Ligrex [--input <font>] [--output <font>] <filename.ot>\n"
@@ -42,7 +56,9 @@ void printUsage() {
                "  writes the layout of <font> as a source, to <filename.ot> or to standard output.\n"
                "   Ligrex --version\n"
                "  prints the version.\n"
-               "The guide to the language: " LIGREX_GUIDE "\n"
+               "The guide to the language: "
+            << guidePath()
+            << "\n"
                "The manual page: man Ligrex"
             << std::endl;
 }

@@ -73,6 +73,11 @@ TEST_F(Installed, ProgramPrintsItsVersion) {
   ProcessResult result = runProcess(fs::path(prefix()), {installed("bin/Ligrex").string(), "--version"});
   EXPECT_EQ(result.standardOutput, "Ligrex " LIGREX_VERSION "\n");
   EXPECT_EQ(result.exitStatus, 0);
+  // --help names the guide installed beside the program, whatever the prefix.
+  result = runProcess(fs::path(prefix()), {installed("bin/Ligrex").string(), "--help"});
+  std::string guide = fs::canonical(installed("share/doc/ligrex/guide.md")).string();
+  EXPECT_NE(result.standardOutput.find("The guide to the language: " + guide + "\n"), std::string::npos)
+      << result.standardOutput;
 }
 
 TEST_F(Installed, FilesAreCopiedToTheirPlaces) {
