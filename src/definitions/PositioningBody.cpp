@@ -529,7 +529,8 @@ bool namesGlyphTwice(const PositioningRules &rules, const PositioningRules::Rule
 // also takes the second glyph out of the next pair, keeps to glyph pairs.
 // The pairs of group rules are found by classes of glyphs and expanded only
 // where they are written as glyph pairs.
-void compilePairAdjustments(const std::shared_ptr<const PositioningRules> &rulesOwned, Preprocessor &preprocessor,
+void compilePairAdjustments(const std::shared_ptr<const PositioningRules> &rulesOwned,
+                            std::span<const PreprocessorPosition> rulePositions, Preprocessor &preprocessor,
                             OpenType::Font &font, Lookup &lookup) {
   const PositioningRules &rules = *rulesOwned;
   // Arrays by glyph id reach the highest glyph of the rules.
@@ -559,10 +560,26 @@ void compilePairAdjustments(const std::shared_ptr<const PositioningRules> &rules
 
   GroupPairs group = groupPairs(rules, glyphLimit);
   std::vector<NamedPair> exceptions;
+  // A glyph rule written after a group rule that gives one of its pairs
+  // another value has no say on that pair: warned about once, at the rule.
+  std::vector<bool> warned;
   for (const NamedPair &pair : firsts) {
     lookup.pairFirstGlyphs.push_back(pair.first);
-    if (!rules.rules[pair.rule].group && pair.rule < group.ruleOf(pair.first, pair.second))
+    if (rules.rules[pair.rule].group) continue;
+    std::uint32_t groupRule = group.ruleOf(pair.first, pair.second);
+    if (pair.rule < groupRule) {
       exceptions.push_back(pair);
+    } else if (groupRule != none) {
+      const ValueRecord &given = rules.rules[groupRule].value1, &written = rules.rules[pair.rule].value1;
+      if (!(given < written) && !(written < given)) continue;
+      if (warned.empty()) warned.resize(rules.rules.size(), false);
+      if (warned[pair.rule]) continue;
+      warned[pair.rule] = true;
+      preprocessor.report(rulePositions[pair.rule], true)
+          << "The pair \"" << font.glyph(pair.first)->name() << " " << font.glyph(pair.second)->name()
+          << "\" keeps the value of a group rule written before this one: this rule's value is not used for it."
+          << std::endl;
+    }
   }
   for (std::size_t row = 0; row + 1 < group.rowStarts.size(); ++row)
     for (GlyphId glyph : group.firsts.glyphs[group.firstClassOfRow(row)]) lookup.pairFirstGlyphs.push_back(glyph);
@@ -603,6 +620,7 @@ void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, Grou
   std::vector<ValueRecord> values;
   std::vector<PreprocessorPosition> valuePositions;
   std::vector<ValueRecord> previousValues;
+  std::vector<PreprocessorPosition> rulePositions;  // of the accepted rules
   try {
     for (;;) {
       PreprocessorPosition position = preprocessor.position();
@@ -654,6 +672,7 @@ void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, Grou
       PositioningRules::Rule rule{first, listEnds[0], listEnds.back(), values.front(), ValueRecord(), group};
       if (values.size() == 2) rule.value2 = values[1];
       rules.rules.push_back(rule);
+      rulePositions.push_back(position);
       std::swap(values, previousValues);
       if (preprocessor.next() == "}") break;
     }
@@ -662,7 +681,7 @@ void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, Grou
     if (lookup.type == LookupType::SinglePos)
       compileSingleAdjustments(rules, preprocessor, font, lookup);
     else
-      compilePairAdjustments(owned, preprocessor, font, lookup);
+      compilePairAdjustments(owned, rulePositions, preprocessor, font, lookup);
   } catch (const PreprocessorPosition &thrown) {
     preprocessor.report(thrown) << "Unknown positioning format." << std::endl;
     skipToClosingBrace(preprocessor);

@@ -105,8 +105,16 @@ INSTANTIATE_TEST_SUITE_P(
         PositioningCase{"AGlyphRuleBeforeIsAnExceptionInFormat1BeforeTheClasses",
                         "pos g2 g11 -> ,,-20 ; pos @L @R -> ,,-50 ;", 2,
                         "0001 (0001 0001 0002) 0004 0000 0001 (0001 000B FFEC) | " GROUP_CLASSES " 0000 FFCE", ""},
+        // And is warned about, unless its value is the same.
         PositioningCase{"AGlyphRuleAfterLeavesThePairToTheGroupRule", "pos @L @R -> ,,-50 ; pos g2 g11 -> ,,-20 ;",
-                        2, GROUP_CLASSES " 0000 FFCE", ""},
+                        2, GROUP_CLASSES " 0000 FFCE",
+                        "file.ot(l.1 c.97): warning: The pair \"g2 g11\" keeps the value of a group rule written "
+                        "before this one: this rule's value is not used for it.\n"},
+        PositioningCase{"AGlyphRuleAfterOfTheSameValueChangesNothing",
+                        "pos @L @R -> ,,-50 ; pos [g2 g3] [g11 g20] -> ,,-50 ;", 2,
+                        "0001 (0001 0002 0002 0003) 0004 0000 0002 (0001 0014 FFCE) (0001 0014 FFCE) | " GROUP_CLASSES
+                        " 0000 FFCE",
+                        ""},
         PositioningCase{"AGlyphRuleAfterOfAnotherPairComesBeforeTheClasses",
                         "pos @L @R -> ,,-50 ; pos g2 g20 -> ,,-20 ;", 2,
                         "0001 (0001 0001 0002) 0004 0000 0001 (0001 0014 FFEC) | " GROUP_CLASSES " 0000 FFCE", ""},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct PositionCase {
   const char *text;
   const char *options;  // for hb-shape, separated by spaces
   const char *glyphs;   // hb-shape's output with positions
+  std::string warnings = "";  // the lines the compile prints before its summaries
 };
 
 void PrintTo(const PositionCase &c, std::ostream *os) { *os << c.name; }
@@ -30,7 +32,16 @@ TEST_P(DejaVuPositioning, ShapesWithTheCompiledLookups) {
   LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
   const PositionCase &c = GetParam();
   TempDirectory directory;
-  compileCleanly(directory, c.definitions);
+  if (c.warnings.empty()) {
+    compileCleanly(directory, c.definitions);
+  } else {
+    writeDejaVuSource(directory, c.definitions);
+    ProcessResult result = runLigrex(directory.path(), {"s.ot"});
+    std::string summary = "s.ot: 0 errors, " +
+                          std::to_string(std::count(c.warnings.begin(), c.warnings.end(), '\n')) + " warnings.\n";
+    EXPECT_EQ(result.standardOutput, c.warnings + summary + summary + "Wrote out.ttf.\n");
+    EXPECT_EQ(result.exitStatus, 0);
+  }
   if (HasFatalFailure()) return;
   LIGREX_REQUIRE_TOOL(commandAvailable("hb-shape"), "hb-shape");
   ProcessResult shaped = shapeText(directory, c.options, c.text);
@@ -180,7 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "To T\xC3\xB3 \xC5\xA4o \xC5\xA4\xC3\xB3 \xC5\xA2o \xC5\xA2\xC3\xB2", "",
                      "[T=0+1171|o=1+1253|space=2+651|T=3+1241|oacute=4+1253|space=5+651|Tcaron=6+1231|o=7+1253|"
                      "space=8+651|Tcaron=9+1231|oacute=10+1253|space=11+651|Tcommaaccent=12+1171|o=13+1253|"
-                     "space=14+651|Tcommaaccent=15+1171|ograve=16+1253]"},
+                     "space=14+651|Tcommaaccent=15+1171|ograve=16+1253]",
+                     "s.ot(l.9 c.7): warning: The pair \"Tcommaaccent o\" keeps the value of a group rule written "
+                     "before this one: this rule's value is not used for it.\n"},
         PositionCase{"LaterDefinitionsReachThePairsOfFirstGlyphsOfGroupRules", groupKerningInSeveralDefinitions,
                      "Ta V. To Ao", "",
                      "[T=0+1201|a=1+1255|space=2+651|V=3+1301|period=4+651|space=5+651|T=6+1161|o=7+1253|"
