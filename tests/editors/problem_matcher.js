@@ -12,16 +12,7 @@ const assert = require('assert');
 const [matcherPath, guidePath] = process.argv.slice(2);
 const matcher = JSON.parse(fs.readFileSync(matcherPath, 'utf8'));
 
-let passed = 0;
-let failed = 0;
-function check(condition, message) {
-  if (condition) {
-    ++passed;
-  } else {
-    ++failed;
-    console.log('FAILED: ' + message);
-  }
-}
+const { check, finish } = require('./checks');
 
 // The problem found in a line, or null.
 function match(line) {
@@ -77,5 +68,4 @@ for (const text of tasks) {
   }
 }
 
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();

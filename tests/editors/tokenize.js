@@ -132,16 +132,7 @@ function tokenize(grammar, source) {
   return tokens;
 }
 
-let passed = 0;
-let failed = 0;
-function check(condition, message) {
-  if (condition) {
-    ++passed;
-  } else {
-    ++failed;
-    console.log('FAILED: ' + message);
-  }
-}
+const { check, finish } = require('./checks');
 
 function checkToken(tokens, where, [text, occurrence, scope]) {
   const found = tokens.filter((token) => token.text === text);
@@ -209,8 +200,7 @@ loadGrammar()
     for (const example of examples) for (const kind of checkExample(grammar, path.join(examplesFolder, example))) shown.add(kind);
     // Together the examples show every kind of token.
     for (const kind of Object.keys(exampleScopes)) check(shown.has(kind), `no example shows a ${kind}`);
-    console.log(`${passed} passed, ${failed} failed`);
-    process.exit(failed === 0 ? 0 : 1);
+    finish();
   })
   .catch((error) => {
     console.log(error.stack || String(error));
