@@ -63,8 +63,6 @@ void printUsage() {
             << std::endl;
 }
 
-// One run over one source: the objects that live for the whole compilation
-// and its phases.
 // The fonts named on the command line, which take the place of the
 // source's #input and #output.
 struct CommandLineFonts {
@@ -72,6 +70,8 @@ struct CommandLineFonts {
   std::optional<util::String> output;
 };
 
+// One run over one source: the objects that live for the whole compilation
+// and its phases.
 class Compilation {
  public:
   Compilation(util::CountedPointer<LayoutPreprocessor> preprocessor, Diagnostics &diagnostics,
@@ -196,8 +196,8 @@ void Compilation::warnAboutPlacementOnlyKerning() {
     if (feature->tag != OpenType::Tag("kern") && feature->tag != OpenType::Tag("dist")) continue;
     for (const auto &lookup : positioningLookups_) {
       if (!lookup->placementOnlyPosition) continue;
-      if (std::find(feature->lookupNames.begin(), feature->lookupNames.end(), lookup->name) == feature->lookupNames.end())
-        continue;
+      const std::vector<util::String> &names = feature->lookupNames;
+      if (std::find(names.begin(), names.end(), lookup->name) == names.end()) continue;
       preprocessor_->report(*lookup->placementOnlyPosition, true)
           << "The value \"" << lookup->placementOnlyValue << "\" sets only XPlacement: in \"" << feature->tag.text()
           << "\" it moves the glyph instead of kerning. Write \",," << lookup->placementOnlyValue << "\" to kern."

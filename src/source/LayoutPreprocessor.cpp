@@ -27,8 +27,8 @@ void LayoutPreprocessor::handleOption(const util::String &name, const util::Stri
   else {
     util::NearestNames nearest(name.view());
     for (const char *known : {"input", "output", "table"}) nearest.consider(known);
-    report(position, true) << "Unknown directive \"#" << name << "\" ignored." << util::didYouMean(nearest.nearest(), "#")
-                           << std::endl;
+    report(position, true) << "Unknown directive \"#" << name << "\" ignored."
+                           << util::didYouMean(nearest.nearest(), "#") << std::endl;
     return;
   }
 

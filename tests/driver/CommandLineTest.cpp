@@ -34,7 +34,8 @@ TEST(CommandLine, WrongArgumentsPrintUsage) {
                                 std::vector<std::string>{"a.ot", "-i"}, std::vector<std::string>{"-o", "x.ttf"},
                                 std::vector<std::string>{"-i", "x.ttf", "--input", "y.ttf", "a.ot"},
                                 std::vector<std::string>{"--output", "x.ttf", "-o", "x.ttf", "a.ot"},
-                                std::vector<std::string>{"--help", "a.ot"}, std::vector<std::string>{"a.ot", "--version"}}) {
+                                std::vector<std::string>{"--help", "a.ot"},
+                                std::vector<std::string>{"a.ot", "--version"}}) {
     ProcessResult result = runLigrex(directory.path(), arguments);
     EXPECT_EQ(result.standardOutput, usage);
     EXPECT_EQ(result.standardError, "");
@@ -279,12 +280,14 @@ INSTANTIATE_TEST_SUITE_P(
                        clean + "Wrote new.ttf.\n", 0, {"in.ttf", "new.ttf", "s.ot"}},
         FontOptionCase{"LongFormsAfterTheSource", rules, {"s.ot", "--output", "new.ttf", "--input", "in.ttf"},
                        clean + "Wrote new.ttf.\n", 0, {"in.ttf", "new.ttf", "s.ot"}},
-        FontOptionCase{"OutputOverTheDirective", "#input \"in.ttf\"\n#output \"out.ttf\"\n", {"-o", "new.ttf", "s.ot"},
-                       clean + "Wrote new.ttf.\n", 0, {"in.ttf", "new.ttf", "s.ot"}},
-        FontOptionCase{"InputOverTheDirective", "#input \"missing.ttf\"\n#output \"out.ttf\"\n", {"-i", "in.ttf", "s.ot"},
-                       clean + "Wrote out.ttf.\n", 0, {"in.ttf", "out.ttf", "s.ot"}},
-        FontOptionCase{"AMissingInputIsNamed", "#input \"in.ttf\"\n#output \"out.ttf\"\n", {"-i", "missing.ttf", "s.ot"},
-                       "Error: Font \"missing.ttf\", reading from file: Could not open file.\n", 255, {"in.ttf", "s.ot"}},
+        FontOptionCase{"OutputOverTheDirective", "#input \"in.ttf\"\n#output \"out.ttf\"\n",
+                       {"-o", "new.ttf", "s.ot"}, clean + "Wrote new.ttf.\n", 0, {"in.ttf", "new.ttf", "s.ot"}},
+        FontOptionCase{"InputOverTheDirective", "#input \"missing.ttf\"\n#output \"out.ttf\"\n",
+                       {"-i", "in.ttf", "s.ot"}, clean + "Wrote out.ttf.\n", 0, {"in.ttf", "out.ttf", "s.ot"}},
+        FontOptionCase{"AMissingInputIsNamed", "#input \"in.ttf\"\n#output \"out.ttf\"\n",
+                       {"-i", "missing.ttf", "s.ot"},
+                       "Error: Font \"missing.ttf\", reading from file: Could not open file.\n", 255,
+                       {"in.ttf", "s.ot"}},
         FontOptionCase{"StillOneFontMissing", rules, {"-i", "in.ttf", "s.ot"},
                        "s.ot(l.1 c.1): error: Error: no output file name specified with \"#output\".\n", 255,
                        {"in.ttf", "s.ot"}}),

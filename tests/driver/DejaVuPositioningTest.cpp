@@ -373,7 +373,8 @@ TEST(DejaVuMarks, ContourPointAnchorsFindOrAddTheirPoints) {
       << result.standardOutput;
   // The points are added once the source is read.
   EXPECT_EQ(result.standardOutput.rfind("s.ot: 0 errors, 0 warnings.\n", 0), 0u) << result.standardOutput;
-  EXPECT_TRUE(result.standardOutput.ends_with("s.ot: 0 errors, 10 warnings.\nWrote out.ttf.\n")) << result.standardOutput;
+  EXPECT_TRUE(result.standardOutput.ends_with("s.ot: 0 errors, 10 warnings.\nWrote out.ttf.\n"))
+      << result.standardOutput;
   LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");
   ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "out.ttf"});
   EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
