@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -21,17 +22,24 @@ inline void writeDejaVuSource(const TempDirectory &directory, const std::string 
   directory.write("s.ot", std::string("#input \"") + realfonts::dejaVuSans + "\"\n#output \"out.ttf\"\n" + definitions);
 }
 
-// Compiles the directory's s.ot, which writes out.ttf there; a clean run
-// prints the summary twice and the font written, ends with 0, and ots-sanitize
-// accepts the font.
-inline void compileWrittenSourceCleanly(const TempDirectory &directory) {
+// Compiles the directory's s.ot, which writes out.ttf there; the run prints
+// the warnings given (whole lines), the summary twice and the font written,
+// ends with 0, and ots-sanitize accepts the font.
+inline void compileWrittenSourceWithWarnings(const TempDirectory &directory, const std::string &warnings) {
   ProcessResult result = runLigrex(directory.path(), {"s.ot"});
-  EXPECT_EQ(result.standardOutput, "s.ot: 0 errors, 0 warnings.\ns.ot: 0 errors, 0 warnings.\nWrote out.ttf.\n");
+  std::string summary =
+      "s.ot: 0 errors, " + std::to_string(std::count(warnings.begin(), warnings.end(), '\n')) + " warnings.\n";
+  EXPECT_EQ(result.standardOutput, warnings + summary + summary + "Wrote out.ttf.\n");
   EXPECT_EQ(result.exitStatus, 0);
   ASSERT_TRUE(std::filesystem::exists(directory.file("out.ttf")));
   LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");
   ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "out.ttf"});
   EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
+}
+
+// The same for a clean run, without warnings.
+inline void compileWrittenSourceCleanly(const TempDirectory &directory) {
+  compileWrittenSourceWithWarnings(directory, "");
 }
 
 // Compiles the definitions over DejaVu Sans into out.ttf in the directory,

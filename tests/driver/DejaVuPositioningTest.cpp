@@ -557,11 +557,14 @@ TEST(DejaVuKerning, ClassesTooManyForOneSubtableAreSplitAndNoPairIsLost) {
                     groupValue(first, second));
       source += line;
     }
-  // A group rule's pair, written before: no exception.
+  // A group rule's pair, written before: no exception, and warned about.
   source += "pos uni0406 uni0406 -> 0,0,-1200,0 ;\n}\n"
             "feature kern kern { lookup kerning ; }\nscript cyrl { feature kern ; }\n";
   TempDirectory directory;
-  compileCleanly(directory, source);
+  writeDejaVuSource(directory, source);
+  compileWrittenSourceWithWarnings(directory,
+                                   "s.ot(l.16519 c.5): warning: The pair \"uni0406 uni0406\" keeps the value of a "
+                                   "group rule written before this one: this rule's value is not used for it.\n");
   if (HasFatalFailure()) return;
 
   LIGREX_REQUIRE_TOOL(realfonts::fontToolsAvailable(), "fontTools for " << realfonts::python);

@@ -12,6 +12,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,8 +147,19 @@ TEST(GroupPairValues, EveryPairTakesTheValueOfTheRuleWrittenFirst) {
     fixture::sanitizableFont(fixture::triangleGlyphs(glyphCount + 1)).write(directory.file("in.ttf").string());
     directory.write("s.ot", kerning.source);
     directory.write("expected.txt", kerning.expected);
-    compileWrittenSourceCleanly(directory);
-    if (HasFatalFailure()) return;
+    // Glyph rules written after group rules of their pairs are warned
+    // about, and nothing else.
+    ProcessResult result = runLigrex(directory.path(), {"s.ot"});
+    ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
+    std::istringstream lines(result.standardOutput);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_TRUE(line.starts_with("s.ot: 0 errors, ") || line == "Wrote out.ttf." ||
+                  line.ends_with("keeps the value of a group rule written before this one: this rule's value is not "
+                                 "used for it."))
+          << line;
+    LIGREX_REQUIRE_TOOL(commandAvailable("ots-sanitize"), "ots-sanitize");
+    ProcessResult sanitized = runProcess(directory.path(), {"ots-sanitize", "out.ttf"});
+    EXPECT_EQ(sanitized.exitStatus, 0) << sanitized.standardOutput << sanitized.standardError;
     ProcessResult applied = runProcess(directory.path(), {realfonts::python, "-c", applyPairs});
     ASSERT_EQ(applied.standardOutput, "checked 1600\n") << kerning.source << applied.standardError;
   }
