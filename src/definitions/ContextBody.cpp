@@ -43,8 +43,8 @@ void parseContextBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTab
     }
     do {
       appendGlyphList(preprocessor, font, groups, input.emplace_back());
-    } while (preprocessor.peek(0) != ";" && preprocessor.peek(0) != "(" && !endsRule(preprocessor, font, "sub") &&
-             !endsRule(preprocessor, font, "pos"));
+    } while (preprocessor.peek(0) != ";" && preprocessor.peek(0) != "(" &&
+             !endsRule(preprocessor.peek(0), font, "sub") && !endsRule(preprocessor.peek(0), font, "pos"));
     if (preprocessor.peek(0) == "(") {
       preprocessor.skip(1);
       parseParenthesisedLists(preprocessor, font, groups, lookahead);

@@ -627,7 +627,10 @@ void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, Grou
       std::size_t first = rules.glyphs.size();
       listEnds.clear();
       bool group = false;
-      while (preprocessor.peek(0) != "->" && preprocessor.peek(0) != ";" && !endsRule(preprocessor, font, "pos")) {
+      auto endsLists = [&](const util::String &token) {
+        return token == "->" || token == ";" || endsRule(token, font, "pos");
+      };
+      while (!endsLists(preprocessor.peek(0))) {
         group |= preprocessor.peek(0) == "@";
         appendGlyphList(preprocessor, font, groups, rules.glyphs);
         listEnds.push_back(rules.glyphs.size());
@@ -635,7 +638,8 @@ void parsePositioningBody(Preprocessor &preprocessor, OpenType::Font &font, Grou
       if (preprocessor.peek(0) == "->") preprocessor.skip(1);
       values.clear();
       valuePositions.clear();
-      while (preprocessor.peek(0) != ";" && !endsRule(preprocessor, font, "pos")) {
+      auto endsValues = [&](const util::String &token) { return token == ";" || endsRule(token, font, "pos"); };
+      while (!endsValues(preprocessor.peek(0))) {
         valuePositions.push_back(preprocessor.position());
         values.push_back(parseValueRecord(preprocessor));
       }

@@ -79,7 +79,7 @@ bool parseRule(Preprocessor &preprocessor, OpenType::Font &font, GroupTable &gro
     return false;
   }
   appendGlyphList(preprocessor, font, groups, rule.substitutes);
-  if (preprocessor.peek(0) != ";" && !endsRule(preprocessor, font, "reverse")) {
+  if (preprocessor.peek(0) != ";" && !endsRule(preprocessor.peek(0), font, "reverse")) {
     fault() << "Too many substitute glyph lists: a \"reverse\" rule has one." << std::endl;
     skipRule(preprocessor);
     return false;

@@ -1,6 +1,7 @@
 #include "definitions/SubstitutionBody.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -265,67 +266,66 @@ void writeComponents(std::ostream &stream, std::span<const GlyphId> components, 
 
 // Shapers apply the first ligature of a LigatureSet whose components match,
 // so a ligature never applies when one written before it has components that
-// begin its own ("f i" before "f i l"). The ligatures of one first glyph,
-// sorted by their components, have those that begin a ligature's components
-// right before it: a stack holds them, each with the earliest written of the
-// stack up to it. Written order is the order of the rules' glyphs in the
-// store; firsts holds where each rule's glyphs start, in written order, to
-// find its position.
-void warnAboutShadowedLigatures(const RuleList &rules, std::span<const Rule> ligatures,
-                                const std::vector<std::size_t> &firsts,
+// begin its own ("f i" before "f i l") or are the same. The ligatures enter a
+// table of open addressing by the hash of their components in written order,
+// each after looking up the beginnings of its own; one that never applies
+// need not enter, as a ligature that takes its glyphs begins whatever it
+// would begin, and was written before it.
+void warnAboutShadowedLigatures(const RuleList &rules, std::span<const Rule> written,
                                 std::span<const PreprocessorPosition> positions, Preprocessor &preprocessor,
                                 OpenType::Font &font) {
-  std::vector<const Rule *> order;
-  for (const Rule &rule : ligatures) order.push_back(&rule);
-  std::stable_sort(order.begin(), order.end(), [&](const Rule *a, const Rule *b) {
-    std::span<const GlyphId> x = rules.from(*a), y = rules.from(*b);
-    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
-  });
-  struct Prefix {
-    const Rule *rule;
-    const Rule *earliest;
-  };
-  std::vector<Prefix> stack;
-  for (const Rule *rule : order) {
-    std::span<const GlyphId> components = rules.from(*rule);
-    while (!stack.empty()) {
-      std::span<const GlyphId> prefix = rules.from(*stack.back().rule);
-      if (prefix.size() <= components.size() && std::equal(prefix.begin(), prefix.end(), components.begin())) break;
-      stack.pop_back();
+  constexpr std::uint32_t empty = ~std::uint32_t(0);
+  const std::size_t mask = std::bit_ceil(2 * written.size()) - 1;
+  std::vector<std::uint32_t> slots(mask + 1, empty);  // rule indices
+  std::vector<std::uint64_t> hashes(mask + 1);
+  for (std::uint32_t i = 0; i < written.size(); ++i) {
+    std::span<const GlyphId> components = rules.from(written[i]);
+    std::uint64_t hash = 0xcbf29ce484222325;
+    std::uint32_t taking = empty;
+    // Of the ligatures that begin it, the one written first takes its glyphs.
+    for (std::size_t length = 1; length <= components.size(); ++length) {
+      hash = (hash ^ components[length - 1]) * 0x100000001b3;
+      if (length < 2) continue;
+      for (std::size_t slot = hash & mask; slots[slot] != empty; slot = (slot + 1) & mask) {
+        std::span<const GlyphId> other = rules.from(written[slots[slot]]);
+        if (hashes[slot] == hash && std::ranges::equal(other, components.first(length))) {
+          taking = std::min(taking, slots[slot]);
+          break;
+        }
+      }
     }
-    if (!stack.empty() && stack.back().earliest->first < rule->first) {
-      std::size_t written = std::size_t(std::lower_bound(firsts.begin(), firsts.end(), rule->first) - firsts.begin());
-      std::ostream &stream = preprocessor.report(positions[written], true);
-      stream << "The ligature of ";
-      writeComponents(stream, components, font);
-      stream << " never applies: the ligature of ";
-      writeComponents(stream, rules.from(*stack.back().earliest), font);
-      stream << ", written before it, takes its glyphs first." << std::endl;
+    if (taking == empty) {
+      std::size_t slot = hash & mask;
+      while (slots[slot] != empty) slot = (slot + 1) & mask;
+      slots[slot] = i;
+      hashes[slot] = hash;
+      continue;
     }
-    const Rule *earliest = stack.empty() || rule->first < stack.back().earliest->first ? rule : stack.back().earliest;
-    stack.push_back({rule, earliest});
+    std::ostream &stream = preprocessor.report(positions[i], true);
+    stream << "The ligature of ";
+    writeComponents(stream, components, font);
+    stream << " never applies: the ligature of ";
+    writeComponents(stream, rules.from(written[taking]), font);
+    stream << ", written before it, takes its glyphs first." << std::endl;
   }
 }
 
 // A lookup with more ligatures for one first glyph than LigatureCount holds
 // is reported and gets no subtable. positions are those of the rules, in
-// written order.
+// written order; the ligatures that never apply are warned about once the
+// lookup fits.
 void compileLigatures(RuleList &rules, std::span<const PreprocessorPosition> positions, Preprocessor &preprocessor,
                       OpenType::Font &font, Lookup &lookup) {
-  std::vector<std::size_t> firsts;
-  firsts.reserve(rules.rules.size());
-  for (const Rule &rule : rules.rules) firsts.push_back(rule.first);
+  const std::vector<Rule> written = rules.rules;
   rules.sortBySourceGlyph();
   const std::vector<Rule> &sorted = rules.rules;
   for (std::size_t start = 0; start < sorted.size();) {
     std::size_t end = start + 1;
     while (end < sorted.size() && rules.sourceGlyph(sorted[end]) == rules.sourceGlyph(sorted[start])) ++end;
     if (!countFits(end - start, "ligatures with one first glyph", preprocessor.diagnostics(), lookup.position)) return;
-    if (end - start > 1)
-      warnAboutShadowedLigatures(rules, std::span(sorted).subspan(start, end - start), firsts, positions, preprocessor,
-                                 font);
     start = end;
   }
+  warnAboutShadowedLigatures(rules, written, positions, preprocessor, font);
   std::vector<Ligature> ligatures;
   ligatures.reserve(sorted.size());
   for (const Rule &rule : sorted) {
@@ -393,7 +393,7 @@ void parseSubstitutionBody(Preprocessor &preprocessor, OpenType::Font &font, Gro
     right.clear();
     auto endsSide = [&](bool left) {
       const util::String &token = preprocessor.peek(0);
-      return token == ";" || (left && token == "->") || endsRule(preprocessor, font, "sub");
+      return token == ";" || (left && token == "->") || endsRule(token, font, "sub");
     };
     util::CountedPointer<GlyphGroup> leftGroup = bareGroup(preprocessor, groups);
     while (!endsSide(true)) left.appendList(preprocessor, font, groups);

@@ -174,9 +174,6 @@ void writeGlyphList(std::ostream &stream, const GlyphList &list, OpenType::Font 
   stream << "]";
 }
 
-bool endsRule(Preprocessor &preprocessor, OpenType::Font &font, std::string_view keyword) {
-  const util::String &token = preprocessor.peek(0);
-  if (token.empty() || token == "}") return true;
-  if (token.view() != keyword) return false;
-  return font.glyphId(token, false) == 0 && (font.glyphCount() == 0 || font.glyph(0)->name() != token);
+bool isGlyphName(OpenType::Font &font, const util::String &name) {
+  return font.glyphId(name, false) != 0 || (font.glyphCount() > 0 && font.glyph(0)->name() == name);
 }
