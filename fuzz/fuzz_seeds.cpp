@@ -4,9 +4,11 @@
 // broken ones. With a second directory, writes the seed tables of the
 // layout reader there: the GSUB, GPOS and GDEF the compiler writes for rules
 // of every kind, and tables built by hand of the formats and versions the
-// compiler does not write.
+// compiler does not write. With a third, writes the seeds of the 'CFF '
+// table reader there: a glyph count of two bytes and a table, one of each
+// form of charset.
 //
-//     fuzz_seeds <font directory> [<layout table directory>]
+//     fuzz_seeds <font directory> [<layout table directory> [<CFF table directory>]]
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FixedFont.h"
@@ -21,8 +24,10 @@
 #include "assembly/GdefTable.h"
 #include "assembly/LayoutTable.h"
 #include "driver/Compiler.h"
+#include "font/CffGlyphNames.h"
 #include "opentype/DecodingFixture.h"
 #include "sfnt/FontFile.h"
+#include "support/CffBuilder.h"
 #include "support/FontBuilder.h"
 
 namespace {
@@ -178,11 +183,39 @@ void writeHandBuiltTables(const std::filesystem::path &directory) {
                                                 to32(structure({"0001 0000"}))}))));
 }
 
+// Name-keyed and CID-keyed tables with charsets of every format and
+// predefined ones, each checked to name its glyphs.
+void writeCffTables(const std::filesystem::path &directory) {
+  using fixture::cffCharset0;
+  using fixture::cffCharsetRanges;
+  const std::pair<const char *, fixture::CffFields> seeds[] = {
+      {"format-0", {.glyphCount = 5, .strings = {"a.alt", "f_i"}, .charset = cffCharset0({66, 391, 392, 109})}},
+      {"format-1", {.glyphCount = 6, .strings = {"s0", "s1"}, .charset = cffCharsetRanges(1, {{1, 2}, {391, 1}})}},
+      {"format-2", {.glyphCount = 300, .charset = cffCharsetRanges(2, {{1, 298}})}},
+      {"expert", {.glyphCount = 20, .predefinedCharset = 1}},
+      {"cid-keyed", {.glyphCount = 4, .charset = cffCharsetRanges(2, {{7, 0}, {10000, 1}}), .cidKeyed = true}},
+      {"operands", {.glyphCount = 2,
+                    .charset = cffCharset0({2}),
+                    .topDict = fixture::bytes("1C8000 1D7FFFFFFF 20 F6 F700 FAFF FB00 FEFF 05 1E1F 1EE2A25F 0C02")}},
+  };
+  for (const auto &[name, fields] : seeds) {
+    std::string table = fixture::cffTable(fields);
+    try {
+      OpenType::readCffGlyphNames(fixture::block(table), fields.glyphCount);
+    } catch (const OpenType::Exception &exception) {
+      std::fprintf(stderr, "fuzz_seeds: %s: %s\n", name, exception.message().toStdString().c_str());
+      std::exit(1);
+    }
+    std::string count{char(fields.glyphCount >> 8), char(fields.glyphCount & 0xFF)};
+    writeFile(directory / name, count + table);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: fuzz_seeds <font directory> [<layout table directory>]\n");
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: fuzz_seeds <font directory> [<layout table directory> [<CFF table directory>]]\n");
     return 2;
   }
   std::filesystem::path directory = argv[1];
@@ -216,12 +249,17 @@ int main(int argc, char **argv) {
   write("unaligned.ttf", fixture::trueTypeFont(glyphs).unaligned().build());
   write("sorted.ttf", fixture::sanitizableFont(glyphs).sortTables().build());
 
-  if (argc == 3) {
+  if (argc >= 3) {
     std::filesystem::path layout = argv[2];
     std::filesystem::create_directories(layout);
     writeCompiledTables(layout);
     writeHandBuiltTables(layout);
     checkSeeds(layout);
+  }
+  if (argc == 4) {
+    std::filesystem::path cff = argv[3];
+    std::filesystem::create_directories(cff);
+    writeCffTables(cff);
   }
   return 0;
 }

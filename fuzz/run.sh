@@ -16,22 +16,23 @@ build=${2:-build-fuzz}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DLIGREX_FUZZ=ON \
   -DLIGREX_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target font_read_fuzzer source_fuzzer font_compile_fuzzer layout_read_fuzzer \
-  fuzz_seeds
+  cff_glyph_names_fuzzer fuzz_seeds
 
 seeds="$build/seeds"
 rm -rf "$seeds"
-"$build/fuzz/fuzz_seeds" "$seeds/fonts" "$seeds/layout"
+"$build/fuzz/fuzz_seeds" "$seeds/fonts" "$seeds/layout" "$seeds/cff"
 /usr/bin/python3 fuzz/extract_sources.py "$seeds/sources" tests examples
 
 findings="$build/findings"
 mkdir -p "$findings"
 status=0
-for target in font_read_fuzzer font_compile_fuzzer source_fuzzer layout_read_fuzzer; do
+for target in font_read_fuzzer font_compile_fuzzer source_fuzzer layout_read_fuzzer cff_glyph_names_fuzzer; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   case $target in
     source_fuzzer) inputs="$seeds/sources"; dictionary="-dict=fuzz/ligrex.dict" ;;
     layout_read_fuzzer) inputs="$seeds/layout"; dictionary="" ;;
+    cff_glyph_names_fuzzer) inputs="$seeds/cff"; dictionary="" ;;
     *) inputs="$seeds/fonts"; dictionary="" ;;
   esac
   echo "== $target: $seconds s"
