@@ -199,6 +199,25 @@ struct SideClasses {
   std::vector<std::vector<GlyphId>> glyphs;  // of each class, in order
 };
 
+// Numbers items by equality: an item gets the number of an equal item
+// numbered before, which only an item of the same hash can be, or the next
+// number.
+class EqualNumbering {
+ public:
+  template <class EqualTo>
+  std::uint32_t number(std::uint64_t hash, EqualTo &&equalTo) {
+    std::vector<std::uint32_t> &candidates = byHash_[hash];
+    for (std::uint32_t candidate : candidates)
+      if (equalTo(candidate)) return candidate;
+    candidates.push_back(count_);
+    return count_++;
+  }
+
+ private:
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byHash_;
+  std::uint32_t count_ = 0;
+};
+
 SideClasses sideClasses(const PositioningRules &rules, bool firstSide, std::size_t glyphLimit) {
   std::vector<NamedPair> entries;  // a glyph and a rule that names it
   for (std::uint32_t i = 0; i < rules.rules.size(); ++i)
@@ -210,7 +229,7 @@ SideClasses sideClasses(const PositioningRules &rules, bool firstSide, std::size
   SideClasses sides;
   sides.classOf.assign(glyphLimit, none);
   std::vector<std::vector<std::uint32_t>> signatures;  // the rules of each class
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> classesByHash;
+  EqualNumbering numbering;
   std::vector<std::uint32_t> signature;
   for (std::size_t start = 0, end; start < entries.size(); start = end) {
     signature.clear();
@@ -220,12 +239,8 @@ SideClasses sideClasses(const PositioningRules &rules, bool firstSide, std::size
         signature.push_back(entries[end].rule);
         hash = (hash ^ entries[end].rule) * 1099511628211ull;
       }
-    std::vector<std::uint32_t> &candidates = classesByHash[hash];
-    auto found = std::find_if(candidates.begin(), candidates.end(),
-                              [&](std::uint32_t c) { return signatures[c] == signature; });
-    std::uint32_t number = found != candidates.end() ? *found : std::uint32_t(signatures.size());
-    if (found == candidates.end()) {
-      candidates.push_back(number);
+    std::uint32_t number = numbering.number(hash, [&](std::uint32_t c) { return signatures[c] == signature; });
+    if (number == signatures.size()) {
       signatures.push_back(signature);
       sides.glyphs.emplace_back();
     }
@@ -283,7 +298,7 @@ std::vector<std::vector<std::size_t>> equalRuns(std::span<const Cell> cells, con
       return p.*other == q.*other && valueIds[p.rule] == valueIds[q.rule];
     });
   };
-  std::unordered_map<std::uint64_t, std::vector<std::size_t>> setsByHash;
+  EqualNumbering numbering;
   std::vector<std::vector<std::size_t>> sets;
   for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
     std::uint64_t hash = 14695981039346656037ull;
@@ -291,15 +306,9 @@ std::vector<std::vector<std::size_t>> equalRuns(std::span<const Cell> cells, con
       hash = (hash ^ cell.*other) * 1099511628211ull;
       hash = (hash ^ valueIds[cell.rule]) * 1099511628211ull;
     }
-    std::vector<std::size_t> &candidates = setsByHash[hash];
-    auto found = std::find_if(candidates.begin(), candidates.end(),
-                              [&](std::size_t set) { return sameRun(sets[set].front(), i); });
-    if (found != candidates.end()) {
-      sets[*found].push_back(i);
-    } else {
-      candidates.push_back(sets.size());
-      sets.push_back({i});
-    }
+    std::uint32_t set = numbering.number(hash, [&](std::uint32_t s) { return sameRun(sets[s].front(), i); });
+    if (set == sets.size()) sets.emplace_back();
+    sets[set].push_back(i);
   }
   return sets;
 }

@@ -349,7 +349,7 @@ void compileLigatures(RuleList &rules, std::span<const PreprocessorPosition> pos
 // The group a side of a rule is about to name when it is one group written
 // on its own, not a difference; null otherwise.
 util::CountedPointer<GlyphGroup> bareGroup(Preprocessor &preprocessor, const GroupTable &groups) {
-  if (preprocessor.peek(0) != "@" || preprocessor.peek(2) == "-") return {};
+  if (preprocessor.peek(0) != "@") return {};
   util::String after = preprocessor.peek(2);
   if (after != "->" && after != ";") return {};
   return groups.find(preprocessor.peek(1));

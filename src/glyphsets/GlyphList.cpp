@@ -119,11 +119,7 @@ bool GlyphListParser::findGlyph(const util::String &token, const PreprocessorPos
   util::String unquoted;
   if (quoted) unquoted = util::String(token.data() + 1, token.length() - 2);
   const util::String &name = quoted ? unquoted : token;
-  if (!token.empty()) {
-    id = font_.glyphId(name, false);
-    // Not found and glyph 0 both give 0.
-    if (id != 0 || (font_.glyphCount() > 0 && font_.glyph(0)->name() == name)) return true;
-  }
+  if (!token.empty() && findGlyphId(font_, name, id)) return true;
   preprocessor_.report(position) << "Glyph \"" << name << "\" not found."
                                  << (name.empty() ? "" : util::didYouMean(font_.nearestGlyphNames(name.view())))
                                  << std::endl;
@@ -174,6 +170,8 @@ void writeGlyphList(std::ostream &stream, const GlyphList &list, OpenType::Font 
   stream << "]";
 }
 
-bool isGlyphName(OpenType::Font &font, const util::String &name) {
-  return font.glyphId(name, false) != 0 || (font.glyphCount() > 0 && font.glyph(0)->name() == name);
+bool findGlyphId(OpenType::Font &font, const util::String &name, std::uint16_t &id) {
+  id = font.glyphId(name, false);
+  // Not found and glyph 0 both give 0.
+  return id != 0 || (font.glyphCount() > 0 && font.glyph(0)->name() == name);
 }

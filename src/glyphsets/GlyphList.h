@@ -61,13 +61,14 @@ void writeGlyphList(std::ostream &stream, const GlyphList &list, OpenType::Font 
 std::vector<std::uint16_t> glyphDifference(const std::vector<std::uint16_t> &left,
                                            const std::vector<std::uint16_t> &right);
 
-// Whether the font has a glyph of that name.
-bool isGlyphName(OpenType::Font &font, const util::String &name);
+// Whether the font has a glyph of that name, whose id it sets.
+bool findGlyphId(OpenType::Font &font, const util::String &name, std::uint16_t &id);
 
 // Whether a token, the next one, cannot belong to a rule of a body whose
 // rules start with keyword: the end of the source (the empty token), the "}"
 // that closes the body, or the keyword of the next rule when the font has no
 // glyph of that name. A rule whose ";" is missing ends there.
 inline bool endsRule(const util::String &token, OpenType::Font &font, std::string_view keyword) {
-  return token.empty() || token == "}" || (token.view() == keyword && !isGlyphName(font, token));
+  std::uint16_t id;
+  return token.empty() || token == "}" || (token.view() == keyword && !findGlyphId(font, token, id));
 }

@@ -12,13 +12,12 @@
 // reports a uniform error when its shape is wrong, and returns a usable value
 // either way so that parsing can go on.
 bool expectSymbol(Preprocessor &preprocessor, std::string_view text);
-// One to four bytes padded with spaces; the tag of value 0 after an error.
 // Consumes the ";" that ends a rule or a definition. When another token
 // comes, the ";" is reported missing at the place right after the last token
 // read, and nothing is consumed: what follows is read as the next rule or
 // definition, so that one forgotten ";" makes one error.
 bool expectEnd(Preprocessor &preprocessor);
-
+// One to four bytes padded with spaces; the tag of value 0 after an error.
 OpenType::Tag expectTag(Preprocessor &preprocessor);
 util::String expectIdentifier(Preprocessor &preprocessor);
 // A decimal number with an optional sign token. A number outside minimum to

@@ -344,22 +344,23 @@ const util::String &Preprocessor::peek(std::size_t n) {
 
 util::String Preprocessor::next() {
   if (queue_.empty() && !readToken()) return util::String();
-  Token &token = queue_.front();
-  lastLine_ = token.position.line;
-  lastEnd_ = token.position.column + token.text.length();
-  util::String text = std::move(token.text);
-  queue_.pop_front();
+  util::String text = std::move(queue_.front().text);
+  popFront(text.length());
   return text;
 }
 
 void Preprocessor::skip(std::size_t n) {
   while (n > 0) {
     if (queue_.empty() && !readToken()) return;
-    lastLine_ = queue_.front().position.line;
-    lastEnd_ = queue_.front().position.column + queue_.front().text.length();
-    queue_.pop_front();
+    popFront(queue_.front().text.length());
     --n;
   }
+}
+
+void Preprocessor::popFront(std::size_t length) {
+  lastLine_ = queue_.front().position.line;
+  lastEnd_ = queue_.front().position.column + length;
+  queue_.pop_front();
 }
 
 bool Preprocessor::atEnd() { return queue_.empty() && !readToken(); }

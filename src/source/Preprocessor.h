@@ -96,6 +96,8 @@ class Preprocessor {
   void readDirectiveLine(const PreprocessorPosition &position);
   void readQuotedName(std::size_t first, PreprocessorPosition &start);
   PreprocessorPosition readingPoint() const;
+  // Drops the first queued token, of length bytes, noting where it ended.
+  void popFront(std::size_t length);
   // The text of a symbol token: one shared string per distinct symbol.
   const util::String &symbolText(std::size_t first, std::size_t length);
 

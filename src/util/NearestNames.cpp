@@ -4,13 +4,13 @@
 
 namespace util {
 
-namespace {
-
-// The edit distance of a and b, or limit + 1 when it is larger than limit.
-std::size_t editDistance(std::string_view a, std::string_view b, std::size_t limit) {
+std::size_t NearestNames::editDistance(std::string_view b, std::size_t limit) {
+  std::string_view a = misspelt_;
   if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) return limit + 1;
-  // Three rows of the table: two back, the last, and the one filled.
-  std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+  // Three rows of the table, kept from name to name: two back, the last,
+  // and the one filled.
+  std::vector<std::size_t> &before = rows_[0], &last = rows_[1], &row = rows_[2];
+  for (std::vector<std::size_t> *r : {&before, &last, &row}) r->assign(b.size() + 1, 0);
   for (std::size_t j = 0; j <= b.size(); ++j) last[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
     row[0] = i;
@@ -28,15 +28,13 @@ std::size_t editDistance(std::string_view a, std::string_view b, std::size_t lim
   return last[b.size()];
 }
 
-}  // namespace
-
 NearestNames::NearestNames(std::string_view misspelt)
     : misspelt_(misspelt), best_(std::max<std::size_t>(1, misspelt.size() / 3)) {}
 
 void NearestNames::consider(std::string_view name) {
   // Every name of one character is one edit from any other.
   if (misspelt_.size() < 2) return;
-  std::size_t distance = editDistance(misspelt_, name, best_);
+  std::size_t distance = editDistance(name, best_);
   if (distance > best_ || distance == 0) return;
   if (distance < best_) {
     best_ = distance;

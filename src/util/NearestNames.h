@@ -21,7 +21,12 @@ class NearestNames {
   const std::vector<std::string> &nearest() const { return nearest_; }
 
  private:
+  // The edit distance of the misspelt name and b, or limit + 1 when it is
+  // larger than limit.
+  std::size_t editDistance(std::string_view b, std::size_t limit);
+
   std::string misspelt_;
+  std::vector<std::size_t> rows_[3];
   std::size_t best_;
   std::vector<std::string> nearest_;
 };
