@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 #include "font/CffGlyphNames.h"
 #include "sfnt/Exception.h"
@@ -16,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::uint16_t glyphCount = std::uint16_t(data[0] << 8 | data[1]);
   auto table = util::makeCounted<OpenType::Block>(data + 2, std::uint32_t(size - 2));
   try {
-    std::vector<util::String> names = OpenType::readCffGlyphNames(table, glyphCount);
+    OpenType::CffGlyphNames read = OpenType::readCffGlyphNames(table, glyphCount);
     // A table that is read names every glyph.
-    if (names.size() != glyphCount) std::abort();
+    if (read.names.size() != glyphCount) std::abort();
   } catch (const OpenType::Exception &) {
   }
   return 0;

@@ -89,7 +89,7 @@ void parseCursiveBody(Preprocessor &preprocessor, OpenType::Font &font, GroupTab
       std::optional<SourceAnchor> &slot = entry ? named[place->second].entry : named[place->second].exit;
       if (slot) {
         preprocessor.report(listPosition) << "Double " << (entry ? "entry" : "exit") << " anchor for glyph \""
-                                          << font.glyph(glyph)->name() << "\"." << std::endl;
+                                          << font.glyphName(glyph) << "\"." << std::endl;
         continue;
       }
       slot = anchor;

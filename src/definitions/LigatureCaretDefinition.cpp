@@ -42,6 +42,14 @@ void parseLigatureCarets(Preprocessor &preprocessor, OpenType::Font &font, Group
       expectSymbol(preprocessor, ":");
       CaretValue caret{2, 0, std::uint16_t(expectNumber(preprocessor, 0, 65535)), false};
       expectSymbol(preprocessor, ">");
+      if (font.hasCffOutlines()) {
+        // CFF outlines number no points; the caret goes on at x = 0.
+        preprocessor.report(position) << "The caret \"<: " << caret.pointIndex
+                                      << ">\" needs a contour point, which CFF outlines do not have: write its x "
+                                         "coordinate."
+                                      << std::endl;
+        caret = CaretValue{1, 0, 0, false};
+      }
       written.push_back({caret, position});
     } else if (token == "-" || token == "+" || (!token.empty() && token[0] >= '0' && token[0] <= '9')) {
       CaretValue caret{1, std::int16_t(expectNumber(preprocessor, -32768, 32767)), 0, false};
@@ -64,25 +72,25 @@ void parseLigatureCarets(Preprocessor &preprocessor, OpenType::Font &font, Group
                                [](const WrittenCaret &caret) { return caret.value.format == 2; });
   std::set<std::uint16_t> given;  // by this definition: a glyph listed twice gets the same carets
   for (std::uint16_t glyphId : list->glyphs) {
-    const auto glyph = font.glyph(glyphId);
     auto [entry, added] = carets.try_emplace(glyphId);
     if (!added) {
       if (given.count(glyphId) == 0)
-        preprocessor.report(list->position) << "Glyph \"" << glyph->name() << "\" already has carets." << std::endl;
+        preprocessor.report(list->position) << "Glyph \"" << font.glyphName(glyphId) << "\" already has carets."
+                                            << std::endl;
       continue;
     }
     given.insert(glyphId);
     // Each caret with the x coordinate it is ordered by.
     std::vector<std::pair<std::int32_t, CaretValue>> ordered;
     OpenType::ContourList outline;
-    if (hasPoints) outline = glyph->points();
+    if (hasPoints) outline = font.glyph(glyphId)->points();
     for (const WrittenCaret &caret : written) {
       std::int32_t x = caret.value.coordinate;
       if (caret.value.format == 2) {
         if (caret.value.pointIndex < outline.pointCount())
           x = outline.points()[caret.value.pointIndex].x;
         else
-          reportMissingPoint(preprocessor, caret.position, glyph->name(), caret.value.pointIndex,
+          reportMissingPoint(preprocessor, caret.position, font.glyphName(glyphId), caret.value.pointIndex,
                              outline.pointCount());
       }
       ordered.push_back({x, caret.value});

@@ -80,7 +80,7 @@ class AttachmentBody {
     lines_.push_back({anchorsBegin, std::uint32_t(anchors_.size()), marksBegin, std::uint32_t(lineMarks_.size())});
     return std::uint32_t(lines_.size() - 1);
   }
-  util::String name(GlyphId glyph) { return font_.glyph(glyph)->name(); }
+  util::String name(GlyphId glyph) { return font_.glyphName(glyph); }
   // Returns the position of the first "<>" of a line that may have one.
   std::optional<PreprocessorPosition> readAnchors(const char *oneAnchorLine);
   bool checkBase(GlyphId base, std::vector<Pairing> &pairings);

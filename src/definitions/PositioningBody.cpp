@@ -165,8 +165,8 @@ std::vector<NamedPair> firstNamed(const std::vector<NamedPair> &named, const Pos
       bool group = rules.rules[named[end].rule].group;
       if (preprocessor && end > start && (named[end].rule == named[end - 1].rule || (!group && glyphRule)))
         preprocessor->report(preprocessor->position())
-            << "Duplicate entry in input range: <" << font->glyph(named[end].first)->name() << " "
-            << font->glyph(named[end].second)->name() << ">." << std::endl;
+            << "Duplicate entry in input range: <" << font->glyphName(named[end].first) << " "
+            << font->glyphName(named[end].second) << ">." << std::endl;
       glyphRule |= !group;
     }
     firsts.push_back(named[start]);
@@ -585,7 +585,7 @@ void compilePairAdjustments(const std::shared_ptr<const PositioningRules> &rules
       if (warned[pair.rule]) continue;
       warned[pair.rule] = true;
       preprocessor.report(rulePositions[pair.rule], true)
-          << "The pair \"" << font.glyph(pair.first)->name() << " " << font.glyph(pair.second)->name()
+          << "The pair \"" << font.glyphName(pair.first) << " " << font.glyphName(pair.second)
           << "\" keeps the value of a group rule written before this one: this rule's value is not used for it."
           << std::endl;
     }

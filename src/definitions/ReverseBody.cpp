@@ -118,8 +118,8 @@ void compileRule(Preprocessor &preprocessor, OpenType::Font &font, ReverseRule &
     // Reported once for each glyph, at its first other substitute.
     if (pairs[i].substitute != last.substitute && pairs[i - 1].substitute == last.substitute) {
       preprocessor.report(rule.inputPosition)
-          << "Glyph \"" << font.glyph(last.glyph)->name() << "\" is substituted by both \""
-          << font.glyph(last.substitute)->name() << "\" and \"" << font.glyph(pairs[i].substitute)->name() << "\"."
+          << "Glyph \"" << font.glyphName(last.glyph) << "\" is substituted by both \""
+          << font.glyphName(last.substitute) << "\" and \"" << font.glyphName(pairs[i].substitute) << "\"."
           << std::endl;
       conflicting = true;
     }

@@ -1,6 +1,7 @@
 #include "definitions/SourceAnchors.h"
 
 #include <ostream>
+#include <string>
 
 #include "font/Font.h"
 #include "font/Glyph.h"
@@ -40,6 +41,15 @@ SourceAnchor SourceAnchors::parse(bool noneAllowed) {
     anchor.point = std::uint16_t(expectNumber(preprocessor_, 0, 65535));
   }
   expectSymbol(preprocessor_, ">");
+  if (anchor.contourPoint && font_.hasCffOutlines()) {
+    // CFF outlines number no points; the anchor goes on as a plain one.
+    preprocessor_.report(contourPositions_[anchor.position])
+        << "The anchor \"<: " << anchor.x << ", " << anchor.y
+        << (anchor.point ? ", " + std::to_string(*anchor.point) : std::string()) << ">\" needs a contour point, which "
+        << "CFF outlines do not have: write \"<" << anchor.x << ", " << anchor.y << ">\"." << std::endl;
+    anchor.contourPoint = false;
+    anchor.point.reset();
+  }
   return anchor;
 }
 
@@ -51,7 +61,7 @@ util::CountedPointer<TableBlock> SourceAnchors::write(const SourceAnchor &anchor
     // A numbered point is taken as the font numbers the glyph's points.
     std::uint16_t count = font_.glyph(glyph)->pointCount();
     if (*anchor.point >= count)
-      reportMissingPoint(preprocessor_, contourPositions_[anchor.position], font_.glyph(glyph)->name(),
+      reportMissingPoint(preprocessor_, contourPositions_[anchor.position], font_.glyphName(glyph),
                          *anchor.point, count);
     OffsetWriter field;
     auto table = writeAnchorFormat2(anchor.x, anchor.y, field);

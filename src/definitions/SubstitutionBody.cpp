@@ -88,7 +88,7 @@ void writeSide(std::ostream &stream, const RuleSide &side, OpenType::Font &font)
   for (std::size_t i = 0; i < side.listCount(); ++i) {
     std::span<const GlyphId> list = side.list(i);
     if (list.size() == 1) {
-      stream << ' ' << font.glyph(list[0])->name();
+      stream << ' ' << font.glyphName(list[0]);
     } else {
       stream << " [" << list.size() << " glyphs]";
     }
@@ -260,7 +260,7 @@ void compileMultipleOrAlternate(RuleList &rules, Preprocessor &preprocessor, Ope
 
 void writeComponents(std::ostream &stream, std::span<const GlyphId> components, OpenType::Font &font) {
   stream << '"';
-  for (std::size_t i = 0; i < components.size(); ++i) stream << (i == 0 ? "" : " ") << font.glyph(components[i])->name();
+  for (std::size_t i = 0; i < components.size(); ++i) stream << (i == 0 ? "" : " ") << font.glyphName(components[i]);
   stream << '"';
 }
 
@@ -372,9 +372,9 @@ void warnAboutGroupOrder(const GlyphGroup &from, const GlyphGroup &to, Preproces
     if (substitute == toWritten[i]) continue;
     preprocessor.report(position, true) << "\"@" << from.name << " -> @" << to.name
                                         << "\" pairs the glyphs of the groups in glyph id order, not as written: \""
-                                        << font.glyph(fromWritten[i])->name() << "\" becomes \""
-                                        << font.glyph(substitute)->name() << "\", not \""
-                                        << font.glyph(toWritten[i])->name() << "\"." << std::endl;
+                                        << font.glyphName(fromWritten[i]) << "\" becomes \""
+                                        << font.glyphName(substitute) << "\", not \""
+                                        << font.glyphName(toWritten[i]) << "\"." << std::endl;
     return;
   }
 }

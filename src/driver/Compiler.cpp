@@ -216,7 +216,7 @@ void Compilation::warnAboutMarksWithoutMarkClass() {
     if (use.glyph >= warned.size()) warned.resize(std::size_t(use.glyph) + 1, false);
     if (warned[use.glyph]) continue;
     warned[use.glyph] = true;
-    preprocessor_->report(use.position, true) << "Glyph \"" << font_->glyph(use.glyph)->name()
+    preprocessor_->report(use.position, true) << "Glyph \"" << font_->glyphName(use.glyph)
                                               << "\" is attached as a mark, but no group gives it the mark class."
                                               << std::endl;
   }

@@ -64,15 +64,20 @@ int runImport(const std::string &fontName, const std::optional<std::string> &sou
     layout.outputName = outputNameFor(fontName);
     std::uint16_t glyphCount = font.glyphCount();
     // The names the compiler finds the glyphs by, read without decoding the
-    // glyphs.
-    auto post = font.postTable(true);
+    // glyphs: those of the charset of CFF outlines, already read, or post's.
     std::vector<std::string_view> names;
     names.reserve(glyphCount);
-    for (std::uint16_t glyph = 0; glyph < glyphCount; ++glyph) names.push_back(post->nameView(glyph));
     {
       OpenType::FontContextGuard context(font);
-      // Keeps the names made up, which names views, until they are copied.
-      auto madeUp = OpenType::nameUnnamedGlyphs(font, *post, names);
+      std::vector<std::pair<OpenType::GlyphId, util::String>> madeUp;
+      if (font.hasCffOutlines()) {
+        for (std::uint16_t glyph = 0; glyph < glyphCount; ++glyph) names.push_back(font.glyphName(glyph));
+      } else {
+        auto post = font.postTable(true);
+        for (std::uint16_t glyph = 0; glyph < glyphCount; ++glyph) names.push_back(post->nameView(glyph));
+        // Keeps the names made up, which names views, until they are copied.
+        madeUp = OpenType::nameUnnamedGlyphs(font, *post, names);
+      }
       layout.glyphNames.assign(names.begin(), names.end());
       if (auto table = font.getTable("GSUB", false)) layout.gsub = readLayoutTable(table->data(), LayoutTable::GSUB);
       if (auto table = font.getTable("GPOS", false)) layout.gpos = readLayoutTable(table->data(), LayoutTable::GPOS);
@@ -83,7 +88,8 @@ int runImport(const std::string &fontName, const std::optional<std::string> &sou
     // at its place.
     layout.pointAt = [&font](std::uint16_t glyph, std::int16_t x, std::int16_t y) -> std::optional<std::uint16_t> {
       if (glyph >= font.glyphCount()) return std::nullopt;
-      // A glyph that cannot be decoded has no point to tie an anchor to.
+      // A glyph that cannot be decoded, or has a CFF outline, has no point to
+      // tie an anchor to.
       try {
         OpenType::ContourList outline = font.glyph(glyph)->points();
         std::span<const OpenType::GlyphPoint> points = outline.points();

@@ -246,7 +246,7 @@ std::vector<std::uint32_t> readCharset(const CffTable &table, std::uint32_t offs
 
 }  // namespace
 
-std::vector<util::String> readCffGlyphNames(const util::CountedPointer<Block> &cff, std::uint16_t glyphCount) {
+CffGlyphNames readCffGlyphNames(const util::CountedPointer<Block> &cff, std::uint16_t glyphCount) {
   CffTable table(cff);
   BlockReader header = table.at(0, 4, "header");
   std::uint8_t major = header.readUInt8();
@@ -274,21 +274,22 @@ std::vector<util::String> readCffGlyphNames(const util::CountedPointer<Block> &c
   if (charStrings.count != glyphCount)
     fail("CharStrings INDEX holds " + String::number(charStrings.count) + " glyphs where the font has " +
          String::number(glyphCount));
-  if (glyphCount == 0) return {};
+  CffGlyphNames result{{}, dict.cidKeyed};
+  if (glyphCount == 0) return result;
 
   std::vector<std::uint32_t> numbers = readCharset(table, dict.charset, glyphCount);
-  std::vector<util::String> result;
-  result.reserve(glyphCount);
-  result.emplace_back(".notdef");
+  std::vector<util::String> &glyphNames = result.names;
+  glyphNames.reserve(glyphCount);
+  glyphNames.emplace_back(".notdef");
   std::uint32_t lastSid = cffStandardStringCount - 1u + strings.count;
   for (std::uint32_t glyph = 1; glyph < glyphCount; ++glyph) {
     std::uint32_t number = numbers[glyph - 1];
     if (dict.cidKeyed) {
-      result.push_back("cid" + String::number(number, 10, 5));
+      glyphNames.push_back("cid" + String::number(number, 10, 5));
     } else if (number < cffStandardStringCount) {
-      result.emplace_back(cffStandardString(std::uint16_t(number)));
+      glyphNames.emplace_back(cffStandardString(std::uint16_t(number)));
     } else if (number <= lastSid) {
-      result.push_back(strings.object(table, std::uint16_t(number - cffStandardStringCount)));
+      glyphNames.push_back(strings.object(table, std::uint16_t(number - cffStandardStringCount)));
     } else {
       fail("glyph " + String::number(glyph) + " has SID " + String::number(number) + ", past the last SID " +
            String::number(lastSid));

@@ -22,6 +22,10 @@ namespace OpenType {
 // table is checked as far as it is read, and everything in it that is out
 // of place fails with an Exception that names the table; so does a
 // CharStrings INDEX of other than glyphCount glyphs.
-std::vector<util::String> readCffGlyphNames(const util::CountedPointer<Block> &cff, std::uint16_t glyphCount);
+struct CffGlyphNames {
+  std::vector<util::String> names;
+  bool cidKeyed = false;
+};
+CffGlyphNames readCffGlyphNames(const util::CountedPointer<Block> &cff, std::uint16_t glyphCount);
 
 }  // namespace OpenType

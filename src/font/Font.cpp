@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "font/CffGlyphNames.h"
 #include "font/Glyph.h"
 #include "font/GlyphNames.h"
 #include "util/NearestNames.h"
@@ -35,7 +36,41 @@ Font::~Font() = default;
 
 void Font::readFile(const util::String &fileName) {
   readTables(fileName);
-  headTable(true);
+  if (hasCffOutlines())
+    readCffGlyphNames();
+  else
+    headTable(true);
+}
+
+// Nothing of a font with CFF outlines is decoded into a table object, so
+// that every table is written back as it was read.
+void Font::readCffGlyphNames() {
+  FontContextGuard context(*this);
+  util::CountedPointer<Table> cff = getTable("CFF ", false);
+  if (!cff && getTable("CFF2", false))
+    throw Exception("The font has variable CFF2 outlines ('CFF2' table), which Ligrex does not read yet");
+  if (!cff) throw Exception("No 'CFF ' table was found");
+  // The checksum adjustment is written into head.
+  getTable("head", true);
+  std::uint16_t count;
+  {
+    ActivityGuard activity("extracting 'maxp' table");
+    BlockReader maxp(getTable("maxp", true)->data());
+    // Version 0.5 holds the count alone; some fonts with CFF outlines have 1.0.
+    std::uint32_t version = maxp.readUInt32();
+    if (version != 0x00005000 && version != 0x00010000)
+      throw Exception("Unknown maxp table version number: " + util::String::number(version, 16));
+    count = maxp.readUInt16();
+  }
+  ActivityGuard activity("extracting glyph names");
+  CffGlyphNames read = OpenType::readCffGlyphNames(cff->data(), count);
+  cffNames_ = std::move(read.names);
+  cidKeyed_ = read.cidKeyed;
+  names_.clear();
+  names_.reserve(count);
+  for (const util::String &name : cffNames_) names_.push_back(name.view());
+  glyphs_.assign(count, util::CountedPointer<Glyph>());
+  glyphsExtracted_ = true;
 }
 
 util::CountedPointer<HeadTable> Font::headTable(bool required) {
@@ -94,6 +129,10 @@ util::CountedPointer<Glyph> Font::glyph(GlyphId id) {
   if (id < glyphs_.size()) [[likely]] {
     util::CountedPointer<Glyph> &glyph = glyphs_[id];
     if (!glyph) {
+      if (hasCffOutlines()) {
+        FontContextGuard context(*this);
+        throw Exception("Glyph '" + util::String(names_[id]) + "' has a CFF outline, which Ligrex does not read");
+      }
       // The record was checked when the glyph data was taken over.
       BlockReader reader = records_.reader(id);
       if (records_.isEmpty(id)) {
@@ -113,6 +152,12 @@ util::CountedPointer<Glyph> Font::glyph(GlyphId id) {
   FontContextGuard context(*this);
   throw Exception("Glyph index " + util::String::number(id) + " out of bounds ( max " +
                   util::String::number(glyphs_.size()) + ")");
+}
+
+std::string_view Font::glyphName(GlyphId id) {
+  if (!glyphsExtracted_) extractGlyphs();
+  if (id < names_.size()) return names_[id];
+  return glyph(id)->name().view();
 }
 
 GlyphId Font::glyphId(const util::String &name, bool required) {
@@ -135,6 +180,7 @@ GlyphId Font::addGlyph(util::CountedPointer<Glyph> glyph) {
   if (!glyphsExtracted_) extractGlyphs();
   FontContextGuard context(*this);
   ActivityGuard activity("adding glyph");
+  if (hasCffOutlines()) throw Exception("A glyph cannot be added to a font with CFF outlines");
   // Glyph counts are 16-bit: 65535 glyphs, ids 0 to 65534.
   if (glyphs_.size() >= 0xFFFF) throw Exception("Font already has 65535 glyphs");
   GlyphId id = GlyphId(glyphs_.size());
@@ -213,7 +259,7 @@ void Font::indexGlyphNames() {
 }
 
 void Font::writeFile(const util::String &fileName) {
-  if (glyphsExtracted_) prepareGlyphTables(fileName);
+  if (glyphsExtracted_ && !hasCffOutlines()) prepareGlyphTables(fileName);
   FontFile::writeFile(fileName);
 }
 

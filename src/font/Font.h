@@ -29,13 +29,23 @@ namespace OpenType {
 // the font is written, and post keeps the names it was read with. A glyph
 // object is built from its record when the glyph is first asked for. Tables
 // never decoded are written as they were read.
+//
+// A font with CFF outlines (sfnt version 'OTTO') has its glyph names read
+// from the 'CFF ' table's charset and its glyph count from maxp as soon as it
+// is read, and every table of it is written as read: its glyphs have names
+// but no objects, so asking for a glyph or adding one fails.
 class Font : public FontFile {
  public:
   Font();
   ~Font() override;
 
-  // Reads every table and decodes head at once.
+  // Reads every table and decodes head at once, or, for a font with CFF
+  // outlines, reads the glyph names.
   void readFile(const util::String &fileName);
+
+  bool hasCffOutlines() const noexcept { return sfntVersion() == cffOutlines; }
+  // Whether the font's CFF outlines are CID-keyed, their glyphs named by CID.
+  bool isCidKeyed() const noexcept { return cidKeyed_; }
 
   // The decoded table. A missing table fails when required and gives an
   // empty reference otherwise.
@@ -50,6 +60,9 @@ class Font : public FontFile {
   // this never does.
   std::uint16_t glyphCount();
   util::CountedPointer<Glyph> glyph(GlyphId id);
+  // The glyph's name, without building its object; valid until a glyph is
+  // added. An id past the glyphs fails as glyph(id) does.
+  std::string_view glyphName(GlyphId id);
   // The lowest id of the glyphs with that name. An unknown name fails when
   // required and gives 0 otherwise.
   GlyphId glyphId(const util::String &name, bool required);
@@ -69,6 +82,7 @@ class Font : public FontFile {
  private:
   void setLayoutTable(Tag tag, util::CountedPointer<Table> table);
   void extractGlyphs();
+  void readCffGlyphNames();
   void indexGlyphNames();
   // Rebuilds glyf, loca and hmtx from the glyphs and brings head, hhea, maxp
   // and post up to date.
@@ -86,6 +100,9 @@ class Font : public FontFile {
   // glyphs it leaves unnamed (GlyphNames.h), which madeUpNames_ keeps.
   std::vector<std::string_view> names_;
   std::vector<std::pair<GlyphId, util::String>> madeUpNames_;
+  // The names of a font with CFF outlines, which names_ views.
+  std::vector<util::String> cffNames_;
+  bool cidKeyed_ = false;
   std::vector<HorizontalMetrics> metrics_;
   bool namesIndexed_ = false;
   // First (lowest) id per name; later glyphs with a taken name are not entered.

@@ -15,7 +15,7 @@ void applyGlyphClass(std::vector<std::uint16_t> &glyphClasses, const GlyphGroup 
     // Groups that overlap may give their glyphs the same class.
     if (glyphClasses[id] != NoGlyphClass) {
       if (glyphClasses[id] != group.glyphClass)
-        diagnostics.report(at) << "Glyph \"" << font.glyph(id)->name() << "\" has a glyph class already." << std::endl;
+        diagnostics.report(at) << "Glyph \"" << font.glyphName(id) << "\" has a glyph class already." << std::endl;
       continue;
     }
     glyphClasses[id] = std::uint16_t(group.glyphClass);

@@ -120,9 +120,12 @@ bool GlyphListParser::findGlyph(const util::String &token, const PreprocessorPos
   if (quoted) unquoted = util::String(token.data() + 1, token.length() - 2);
   const util::String &name = quoted ? unquoted : token;
   if (!token.empty() && findGlyphId(font_, name, id)) return true;
-  preprocessor_.report(position) << "Glyph \"" << name << "\" not found."
-                                 << (name.empty() ? "" : util::didYouMean(font_.nearestGlyphNames(name.view())))
-                                 << std::endl;
+  std::string hint = name.empty() ? "" : util::didYouMean(font_.nearestGlyphNames(name.view()));
+  // Names of a CID-keyed font are made up from CIDs, which the source may not know.
+  if (hint.empty() && font_.isCidKeyed() && font_.glyphCount() > 1)
+    hint = " The font is CID-keyed: its glyphs are named by their CIDs, as \"" + std::string(font_.glyphName(1)) +
+           "\".";
+  preprocessor_.report(position) << "Glyph \"" << name << "\" not found." << hint << std::endl;
   return false;
 }
 
@@ -166,12 +169,12 @@ std::vector<std::uint16_t> glyphDifference(const std::vector<std::uint16_t> &lef
 
 void writeGlyphList(std::ostream &stream, const GlyphList &list, OpenType::Font &font) {
   stream << "[ ";
-  for (std::uint16_t id : list.glyphs) stream << font.glyph(id)->name() << ' ';
+  for (std::uint16_t id : list.glyphs) stream << font.glyphName(id) << ' ';
   stream << "]";
 }
 
 bool findGlyphId(OpenType::Font &font, const util::String &name, std::uint16_t &id) {
   id = font.glyphId(name, false);
   // Not found and glyph 0 both give 0.
-  return id != 0 || (font.glyphCount() > 0 && font.glyph(0)->name() == name);
+  return id != 0 || (font.glyphCount() > 0 && font.glyphName(0) == name.view());
 }

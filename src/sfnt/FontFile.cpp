@@ -14,7 +14,6 @@ namespace OpenType {
 
 namespace {
 
-constexpr std::uint32_t sfntVersion = 0x00010000;
 constexpr std::uint32_t checksumMagic = 0xB1B0AFBA;
 constexpr std::uint32_t headerSize = 12;
 constexpr std::uint32_t entrySize = 16;
@@ -137,16 +136,15 @@ namespace {
 // What a file of another kind is, and what to do with it.
 util::String unknownVersion(std::uint32_t version) {
   switch (version) {
-    case 0x4F54544F:  // 'OTTO'
-      return "The font has PostScript (CFF) outlines (sfnt version 'OTTO'); Ligrex reads fonts with TrueType "
-             "outlines: convert the font to TrueType outlines (.ttf) first";
     case 0x774F4646:  // 'wOFF'
-      return "The file is a WOFF web font; Ligrex reads TrueType fonts: decompress it into a .ttf font first";
+      return "The file is a WOFF web font; Ligrex reads OpenType fonts: decompress it into a .ttf or .otf font "
+             "first";
     case 0x774F4632:  // 'wOF2'
-      return "The file is a WOFF2 web font; Ligrex reads TrueType fonts: decompress it into a .ttf font first";
+      return "The file is a WOFF2 web font; Ligrex reads OpenType fonts: decompress it into a .ttf or .otf font "
+             "first";
     case 0x74746366:  // 'ttcf'
       return "The file is a font collection ('ttcf'); Ligrex reads one font: extract the font from the collection "
-             "into a .ttf file first";
+             "into a .ttf or .otf file first";
     default:
       return "Unknown sfnt version: " + util::String::number(version, 16);
   }
@@ -165,7 +163,8 @@ void FontFile::readDirectoryAndTables(std::istream &file, std::vector<Entry> &re
 
   BlockReader header(util::makeCounted<Block>(file, headerSize));
   std::uint32_t version = header.readUInt32();
-  if (version != sfntVersion) throw Exception(unknownVersion(version));
+  if (version != trueTypeOutlines && version != cffOutlines) throw Exception(unknownVersion(version));
+  sfntVersion_ = version;
   std::uint16_t numTables = header.readUInt16();
 
   struct DirectoryEntry {
@@ -248,7 +247,7 @@ void FontFile::writeFile(const util::String &fileName) {
 
   auto header = util::makeCounted<Block>();
   BlockWriter writer(header);
-  writer.writeUInt32(sfntVersion);
+  writer.writeUInt32(sfntVersion_);
   writer.writeUInt16(numTables);
   writer.writeUInt16(searchRange);
   writer.writeUInt16(entrySelector);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <vector>
 
@@ -11,11 +12,15 @@
 
 namespace OpenType {
 
-// The sfnt container: at most one table per tag, read from a TrueType font
+// The sfnt container: at most one table per tag, read from an OpenType font
 // file and written back with a fresh directory and checksums. It knows the
 // file format but nothing of what is inside the tables.
 class FontFile {
  public:
+  // The sfnt versions read: TrueType outlines (glyf) or CFF outlines ('OTTO').
+  static constexpr std::uint32_t trueTypeOutlines = 0x00010000;
+  static constexpr std::uint32_t cffOutlines = 0x4F54544F;
+
   FontFile();
   FontFile(const FontFile &) = delete;
   FontFile &operator=(const FontFile &) = delete;
@@ -30,6 +35,9 @@ class FontFile {
   void readTables(const util::String &fileName);
   // The name given to the last readTables; empty before.
   const util::String &fileName() const noexcept { return fileName_; }
+  // The sfnt version read, which the file is written with; TrueType
+  // outlines' before anything was read.
+  std::uint32_t sfntVersion() const noexcept { return sfntVersion_; }
 
   // Absent tables fail with "No '...' table was found" when required and
   // give an empty reference otherwise.
@@ -61,6 +69,7 @@ class FontFile {
 
   std::vector<Entry> tables_;
   util::String fileName_;
+  std::uint32_t sfntVersion_ = trueTypeOutlines;
 };
 
 }  // namespace OpenType

@@ -24,10 +24,12 @@ using fixture::cffCharsetRanges;
 
 namespace {
 
+// The names, and "(CID-keyed)" after them for a CID-keyed font.
 std::vector<std::string> readNames(const std::string &table, std::uint16_t glyphCount) {
+  OpenType::CffGlyphNames read = OpenType::readCffGlyphNames(fixture::block(table), glyphCount);
   std::vector<std::string> names;
-  for (const util::String &name : OpenType::readCffGlyphNames(fixture::block(table), glyphCount))
-    names.push_back(name.toStdString());
+  for (const util::String &name : read.names) names.push_back(name.toStdString());
+  if (read.cidKeyed) names.push_back("(CID-keyed)");
   return names;
 }
 
@@ -61,12 +63,12 @@ std::vector<NamingCase> namingCases() {
        {".notdef", "space", "dollaroldstyle", "dollarsuperior"}},
       {"no charset operator: ISOAdobe", {.glyphCount = 3, .withCharset = false}, {".notdef", "space", "exclam"}},
       {"CID-keyed, format 0", {.glyphCount = 4, .charset = cffCharset0({1, 300, 65535}), .cidKeyed = true},
-       {".notdef", "cid00001", "cid00300", "cid65535"}},
+       {".notdef", "cid00001", "cid00300", "cid65535", "(CID-keyed)"}},
       {"CID-keyed, format 2",
        {.glyphCount = 4, .charset = cffCharsetRanges(2, {{7, 0}, {10000, 1}}), .cidKeyed = true},
-       {".notdef", "cid00007", "cid10000", "cid10001"}},
+       {".notdef", "cid00007", "cid10000", "cid10001", "(CID-keyed)"}},
       {"CID-keyed, a predefined charset's numbers as CIDs", {.glyphCount = 3, .cidKeyed = true},
-       {".notdef", "cid00001", "cid00002"}},
+       {".notdef", "cid00001", "cid00002", "(CID-keyed)"}},
       {"repeated, empty and non-ASCII names",
        {.glyphCount = 6, .strings = {"", "\xC3\xA9", "a"}, .charset = cffCharset0({391, 392, 393, 66, 0})},
        {".notdef", "", "\xC3\xA9", "a", "a", ".notdef"}},
@@ -226,7 +228,8 @@ TEST(CffGlyphNames, ReadsTheGlyphOrderOfTablesFontToolsWrites) {
     ASSERT_FALSE(text.empty()) << c.kind;
     EXPECT_EQ(text[0], c.charset) << c.kind;
     std::vector<std::string> order(text.begin() + 1, text.end());
-    EXPECT_EQ(readNames(readFileBytes(directory.file(c.kind + ".cff")), std::uint16_t(order.size())), order)
-        << c.kind;
+    std::uint16_t count = std::uint16_t(order.size());
+    if (c.kind.starts_with("cid")) order.push_back("(CID-keyed)");
+    EXPECT_EQ(readNames(readFileBytes(directory.file(c.kind + ".cff")), count), order) << c.kind;
   }
 }

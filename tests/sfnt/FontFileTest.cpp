@@ -114,16 +114,13 @@ TEST_F(FontFileTest, RefusesBrokenHeadersAndDirectories) {
       {"other sfnt version", twoTables().sfntVersion(0x74727565).build(),
        "Unknown sfnt version: 74727565"},
       // Fonts of other kinds say what they are and what to do.
-      {"CFF outlines", twoTables().sfntVersion(0x4F54544F).build(),
-       "The font has PostScript (CFF) outlines (sfnt version 'OTTO'); Ligrex reads fonts with TrueType outlines: "
-       "convert the font to TrueType outlines (.ttf) first"},
       {"WOFF", twoTables().sfntVersion(0x774F4646).build(),
-       "The file is a WOFF web font; Ligrex reads TrueType fonts: decompress it into a .ttf font first"},
+       "The file is a WOFF web font; Ligrex reads OpenType fonts: decompress it into a .ttf or .otf font first"},
       {"WOFF2", twoTables().sfntVersion(0x774F4632).build(),
-       "The file is a WOFF2 web font; Ligrex reads TrueType fonts: decompress it into a .ttf font first"},
+       "The file is a WOFF2 web font; Ligrex reads OpenType fonts: decompress it into a .ttf or .otf font first"},
       {"collection", twoTables().sfntVersion(0x74746366).build(),
        "The file is a font collection ('ttcf'); Ligrex reads one font: extract the font from the collection into a "
-       ".ttf file first"},
+       ".ttf or .otf file first"},
       {"directory cut short", twoTables().build().substr(0, 12 + 20), "Could not read file"},
       {"65535 entries without directory", bytes("0001 0000 FFFF 0000 0000 0000"),
        "Could not read file"},
@@ -210,6 +207,16 @@ TEST_F(FontFileTest, HeaderSearchFieldsFollowTheTableCount) {
       font.addTable(rawTable(font, Tag('t', 'a', 'g', char('a' + i)), ""), true);
     font.writeFile(output.c_str());
     EXPECT_EQ(hex(readFileBytes(output).substr(0, 12)), header);
+  }
+}
+
+TEST_F(FontFileTest, WritesTheSfntVersionItRead) {
+  for (std::uint32_t version : {0x00010000u, 0x4F54544Fu}) {
+    TestFontFile font;
+    ASSERT_EQ(read(font, FontBuilder().add("cmap", "ABCD").sfntVersion(version).build()), "");
+    EXPECT_EQ(font.sfntVersion(), version);
+    font.writeFile(output.c_str());
+    EXPECT_EQ(readFileBytes(output).substr(0, 4), readFileBytes(input).substr(0, 4));
   }
 }
 

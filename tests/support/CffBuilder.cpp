@@ -76,4 +76,20 @@ std::string cffTable(const CffFields &f) {
   return header + names + topDicts + strings + bytes("0000") + data;
 }
 
+FontBuilder cffFont(const std::string &cff, std::uint16_t glyphCount) {
+  HheaFields hhea;
+  hhea.advanceWidthMax = 500;
+  hhea.numberOfHMetrics = glyphCount;
+  PostHeader post;
+  post.version = 0x00030000;
+  return FontBuilder()
+      .sfntVersion(0x4F54544F)
+      .add("CFF ", cff)
+      .add("head", headTable())
+      .add("hhea", hheaTable(hhea))
+      .add("hmtx", hmtxTable(std::vector<Metric>(glyphCount, Metric{500, 0})))
+      .add("maxp", ByteWriter().u32(0x00005000).u16(glyphCount).bytes())
+      .add("post", postHeader(post));
+}
+
 }  // namespace fixture

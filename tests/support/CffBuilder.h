@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/FontBuilder.h"
+
 namespace fixture {
 
 // An INDEX of the objects, with offsets of the fewest bytes that hold them
@@ -54,5 +56,10 @@ struct CffFields {
   bool charsetAtEnd = false;
 };
 std::string cffTable(const CffFields &fields);
+
+// A font with CFF outlines (sfnt version 'OTTO') around the table: 'CFF ',
+// head, hhea, hmtx (500 units for each glyph), maxp version 0.5 and post
+// version 3.0, in tag order.
+FontBuilder cffFont(const std::string &cff, std::uint16_t glyphCount);
 
 }  // namespace fixture
