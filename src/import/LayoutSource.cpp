@@ -138,6 +138,15 @@ class SourceWriter {
   bool sayable(const GlyphSet &glyphs) const {
     return std::all_of(glyphs.begin(), glyphs.end(), [&](GlyphId glyph) { return sayable(glyph); });
   }
+  // Whether the rule of a Format 3 context is written: none of its
+  // coverages is empty (which no glyph matches) or holds a glyph without a
+  // usable name. A rule left out reaches no lookup.
+  bool writesCoverages(const DecodedContext &context) const {
+    for (const auto *coverages : {&context.backtrackCoverages, &context.inputCoverages, &context.lookaheadCoverages})
+      for (const GlyphSet &coverage : *coverages)
+        if (coverage.empty() || !sayable(coverage)) return false;
+    return true;
+  }
   const std::string &name(GlyphId glyph) const { return layout_.glyphNames[glyph]; }
   std::string glyphText(GlyphId glyph) const {
     return quoted_[glyph] ? "\"" + name(glyph) + "\"" : std::string(name(glyph));
@@ -295,7 +304,8 @@ void SourceWriter::nameLookups() {
         for (const DecodedSubtable &subtable : decoded->lookups[index].subtables) {
           const auto *context = std::get_if<DecodedContext>(&subtable);
           if (!context) continue;
-          for (const SequenceLookupRecord &record : context->records) pending.push_back(record.lookupListIndex);
+          if (context->format != 3 || writesCoverages(*context))
+            for (const SequenceLookupRecord &record : context->records) pending.push_back(record.lookupListIndex);
           for (const DecodedContext::Rule &rule : context->rules)
             for (const SequenceLookupRecord &record : rule.records) pending.push_back(record.lookupListIndex);
         }
@@ -736,21 +746,23 @@ void SourceWriter::writeContext(std::ostream &out, const std::string &header, La
 
   if (context.format == 3) {
     Rule rule;
-    bool ok = true;
     auto lists = [&](const std::vector<std::vector<GlyphId>> &coverages, std::vector<std::string> &texts) {
-      for (const auto &coverage : coverages) {
-        GlyphSet glyphs = sortedSet(coverage);
-        if (glyphs.empty() || !sayable(glyphs)) ok = false;
-        else texts.push_back(setText(glyphs));
-      }
+      for (const auto &coverage : coverages) texts.push_back(setText(sortedSet(coverage)));
     };
     lists(context.backtrackCoverages, rule.backtrack);
     std::reverse(rule.backtrack.begin(), rule.backtrack.end());
     lists(context.inputCoverages, rule.input);
     lists(context.lookaheadCoverages, rule.lookahead);
     rule.records = context.records;
-    if (!ok) leaveOut(notes, "rules with glyphs without a usable name", "a context rule with glyphs without a usable name");
-    else rules.push_back(rule);
+    auto empty = [](const std::vector<std::vector<GlyphId>> &coverages) {
+      return std::any_of(coverages.begin(), coverages.end(), [](const auto &coverage) { return coverage.empty(); });
+    };
+    if (empty(context.backtrackCoverages) || empty(context.inputCoverages) || empty(context.lookaheadCoverages))
+      leaveOut(notes, "context rules that never apply", "a context rule with an empty coverage, which never applies");
+    else if (!writesCoverages(context))
+      leaveOut(notes, "rules with glyphs without a usable name", "a context rule with glyphs without a usable name");
+    else
+      rules.push_back(rule);
   } else {
     // Formats 1 and 2: the rules of each glyph or class, in order.
     GlyphSet coverage;

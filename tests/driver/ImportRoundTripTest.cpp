@@ -350,3 +350,23 @@ TEST(ImportRoundTrip, GlyphNamesBetweenQuotes) {
 }
 
 }  // namespace
+
+// Fonts with CFF outlines: their glyphs are found by the names of the CFF
+// charset, in the imported source as in the font.
+class EbGaramond : public testing::TestWithParam<std::string> {};
+
+TEST_P(EbGaramond, TheImportedLayoutOfCffOutlinesLaysOutTextAsTheFont) {
+  LIGREX_REQUIRE_TOOL(!GetParam().empty(), "EB Garamond fonts in " << realfonts::ebGaramondFolder);
+  REQUIRE_ROUND_TRIP_TOOLS();
+  const std::string &font = GetParam();
+  TempDirectory directory;
+  importAndRecompile(directory, font);
+  if (HasFailure()) return;
+  ProcessResult shaping = compareLayoutShaping(directory, font, "recompiled.ttf", "2000");
+  EXPECT_EQ(shaping.exitStatus, 0) << shaping.standardOutput << shaping.standardError;
+}
+
+INSTANTIATE_TEST_SUITE_P(ImportRoundTrip, EbGaramond, testing::ValuesIn(realfonts::ebGaramondFonts()),
+                         [](const testing::TestParamInfo<std::string> &info) {
+                           return realfonts::fontTestName(info.param);
+                         });

@@ -224,6 +224,9 @@ def with_glyphs_of(original, recompiled, directory):
     # The boxes stay as the recompiled font has them.
     font = TTFont(original, recalcBBoxes=False)
     glyphs = TTFont(recompiled, recalcBBoxes=False)
+    # CFF outlines are written as read.
+    if "glyf" not in glyphs:
+        return original
     for tag in ("glyf", "loca", "hmtx", "hhea", "maxp", "head"):
         font[tag] = glyphs[tag]
     path = os.path.join(directory, "original-with-recompiled-glyphs.ttf")

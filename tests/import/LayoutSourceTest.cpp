@@ -162,6 +162,43 @@ TEST(LayoutSource, ClassChainingRulesUseGroupsInTextOrder) {
   EXPECT_NE(source.find("lookup liga2 {\n  sub i -> a ;\n}\n"), std::string::npos) << source;
 }
 
+// A Format 3 rule with an empty coverage never applies, and one with a glyph
+// without a usable name cannot be written: both are left out, and so is a
+// lookup that only they reach, which the compiler would find unused.
+TEST(LayoutSource, CoverageRulesLeftOutReachNoLookup) {
+  DecodedContext matches, empty, unsayable;
+  matches.inputCoverages = {{i}};
+  matches.records = {{0, 1}};
+  empty.inputCoverages = {{i}, {}};
+  empty.records = {{0, 2}};
+  unsayable.backtrackCoverages = {{e}};
+  unsayable.inputCoverages = {{i}};
+  unsayable.records = {{0, 3}};
+  DecodedLookup chain{LookupType::ChainContextSubst, 0, std::nullopt, false, {matches, empty, unsayable}};
+  ImportedLayout layout = layoutWith(LayoutTable::GSUB, chain);
+  for (std::uint16_t substitute : {a, o, T})
+    layout.gsub->lookups.push_back(
+        {LookupType::SingleSubst, 0, std::nullopt, false, {std::vector<GlyphSubstitute>{{i, substitute}}}});
+  layout.glyphNames[e] = "e\"alt";
+  LeftOut leftOut;
+  std::string source = sourceOf(layout, &leftOut);
+  EXPECT_NE(source.find("lookup liga1 {\n"
+                        "  context i ;\n"
+                        "  sub 0 liga2 ;\n"
+                        "}\n"
+                        "  // Left out: a context rule with an empty coverage, which never applies\n"
+                        "  // Left out: a context rule with glyphs without a usable name\n"),
+            std::string::npos)
+      << source;
+  EXPECT_NE(source.find("lookup liga2 {\n  sub i -> a ;\n}\n"), std::string::npos) << source;
+  EXPECT_EQ(source.find("sub i -> o"), std::string::npos) << source;
+  EXPECT_EQ(source.find("sub i -> T"), std::string::npos) << source;
+  EXPECT_EQ((LeftOut{{"context rules that never apply", 1},
+                     {"rules with glyphs without a usable name", 1},
+                     {"lookups no feature reaches", 2}}),
+            leftOut);
+}
+
 // What the language cannot say is commented at its place and counted; the
 // lookup's flags that it can say stay with the comments.
 TEST(LayoutSource, WhatCannotBeSaidIsCommentedAndCounted) {

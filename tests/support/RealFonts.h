@@ -14,6 +14,8 @@ namespace realfonts {
 
 inline const char *const dejaVuFolder = "/usr/share/fonts/truetype/dejavu";
 inline const char *const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// A family with CFF outlines.
+inline const char *const ebGaramondFolder = "/usr/share/fonts/opentype/ebgaramond";
 // The Python that has fontTools; another python3 on PATH may lack it.
 inline const char *const python = "/usr/bin/python3";
 
@@ -24,13 +26,26 @@ inline bool fontToolsAvailable() {
   return available;
 }
 
-// Every DejaVu font, sorted, or one empty name that makes a test skip.
-inline std::vector<std::string> dejaVuFonts() {
+// The fonts of a folder with the extension, sorted; none when it is missing.
+inline std::vector<std::string> fontsIn(const char *folder, const char *extension) {
   std::vector<std::string> fonts;
   std::error_code error;
-  for (const auto &entry : std::filesystem::directory_iterator(dejaVuFolder, error))
-    if (entry.path().extension() == ".ttf") fonts.push_back(entry.path().string());
+  for (const auto &entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.path().extension() == extension) fonts.push_back(entry.path().string());
   std::sort(fonts.begin(), fonts.end());
+  return fonts;
+}
+
+// Every DejaVu font, sorted, or one empty name that makes a test skip.
+inline std::vector<std::string> dejaVuFonts() {
+  std::vector<std::string> fonts = fontsIn(dejaVuFolder, ".ttf");
+  if (fonts.empty()) fonts.push_back("");
+  return fonts;
+}
+
+// Every EB Garamond font, likewise.
+inline std::vector<std::string> ebGaramondFonts() {
+  std::vector<std::string> fonts = fontsIn(ebGaramondFolder, ".otf");
   if (fonts.empty()) fonts.push_back("");
   return fonts;
 }
