@@ -4,7 +4,7 @@
 set -e
 cd "$(dirname "$0")"
 
-packages="g++ cmake make libgtest-dev libbenchmark-dev libharfbuzz-bin opentype-sanitizer python3-fonttools python3-pil fonts-dejavu-core fonts-dejavu-extra"
+packages="g++ cmake make libgtest-dev libbenchmark-dev libharfbuzz-bin opentype-sanitizer python3-fonttools python3-pil fonts-dejavu-core fonts-dejavu-extra fonts-ebgaramond"
 missing=""
 for package in $packages; do
   dpkg -s "$package" >/dev/null 2>&1 || missing="$missing $package"

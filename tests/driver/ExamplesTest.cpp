@@ -22,6 +22,7 @@ struct ExampleCase {
   const char *off;         // hb-shape's output with positions
   const char *onOptions;
   const char *on;
+  const char *input = realfonts::dejaVuSans;  // the font the source reads
 };
 
 void PrintTo(const ExampleCase &c, std::ostream *os) { *os << c.source; }
@@ -73,13 +74,22 @@ const ExampleCase examples[] = {
      "",
      "[I.alt=0+908|l=1+569|l=2+569|i=3+569|n=4+1298|o=5+1253|i=6+569|s=7+1067|space=8+651|I=9+604|d=10+1300|"
      "a=11+1255]"},
+    // A font with CFF outlines.
+    {"HistoricalLigaturesInAnOtfFont", "historical-ligatures.ot", "historical-ligatures.otf", "The strict office",
+     "--features=-liga",
+     "[T=0+670|h=1+515|e=2+390|space=3+200|s=4+323|t=5+314|r=6+334|i=7+245|c=8+377|t=9+314|space=10+200|o=11+495|"
+     "f=12+318|f=13+318|i=14+245|c=15+377|e=16+390]",
+     "",
+     "[T_h=0+1041|e=2+390|space=3+200|s_t=4+641|r=6+334|i=7+245|c_t=8+681|space=10+200|o=11+495|f_f_i=12+774|"
+     "c=15+377|e=16+390]",
+     realfonts::ebGaramondRegular},
 };
 
 class Examples : public testing::TestWithParam<ExampleCase> {};
 
 TEST_P(Examples, CompileCleanlyAndShapeDifferentlyWithWhatTheyAdd) {
-  LIGREX_REQUIRE_TOOL(std::filesystem::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
   const ExampleCase &c = GetParam();
+  LIGREX_REQUIRE_TOOL(std::filesystem::exists(c.input), c.input);
   TempDirectory directory;
   compileExample(directory, c);
   if (HasFatalFailure()) return;

@@ -145,6 +145,7 @@ TEST(InstallPackage, LintianFindsNoErrors) {
 // font its #output names into the working directory.
 TEST_F(Installed, ProgramCompilesTheInstalledExamples) {
   LIGREX_REQUIRE_TOOL(fs::exists(realfonts::dejaVuSans), realfonts::dejaVuSans);
+  LIGREX_REQUIRE_TOOL(fs::exists(realfonts::ebGaramondRegular), realfonts::ebGaramondRegular);
   std::vector<fs::path> examples;
   for (const auto &entry : fs::directory_iterator(installed("share/doc/ligrex/examples")))
     if (entry.path().extension() == ".ot") examples.push_back(entry.path());
@@ -153,8 +154,9 @@ TEST_F(Installed, ProgramCompilesTheInstalledExamples) {
     TempDirectory work;
     ProcessResult result = runProcess(work.path(), {installed("bin/Ligrex").string(), example.string()});
     std::string summary = example.string() + ": 0 errors, 0 warnings.\n";
-    fs::path font = work.file(example.stem().string());
-    font += ".ttf";
+    // Named after the example, with the extension of the font it reads.
+    std::string text = readFileBytes(example.string());
+    fs::path font = work.file(example.stem().string() + (text.find(".otf\"") == std::string::npos ? ".ttf" : ".otf"));
     EXPECT_EQ(result.standardOutput, summary + summary + "Wrote " + font.filename().string() + ".\n") << example;
     EXPECT_EQ(result.exitStatus, 0) << example;
     EXPECT_TRUE(fs::exists(font)) << font;

@@ -16,6 +16,7 @@ inline const char *const dejaVuFolder = "/usr/share/fonts/truetype/dejavu";
 inline const char *const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // A family with CFF outlines.
 inline const char *const ebGaramondFolder = "/usr/share/fonts/opentype/ebgaramond";
+inline const char *const ebGaramondRegular = "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf";
 // The Python that has fontTools; another python3 on PATH may lack it.
 inline const char *const python = "/usr/bin/python3";
 
