@@ -3,9 +3,10 @@
 against fontTools' feature compiler (feaLib) on the same pairs, side by side in
 one run.
 
-    bench/kerning_compile.py [build-directory] [rounds]
+    bench/kerning_compile.py [build-directory] [rounds] [font]
 
-Cases: no rules (the fixed cost of reading and writing the font), then 100,
+The font is DejaVuSans unless another is given, such as a font with CFF
+outlines. Cases: no rules (the fixed cost of reading and writing the font), then 100,
 1,000 and 10,000 distinct pairs of 400 glyphs, each with an x-advance
 adjustment, in one lookup. Before any timing, each case is compiled once by both tools and
 both fonts must give exactly the generated kerning. Every round of either tool
@@ -28,7 +29,8 @@ from measuring import FONTTOOLS_ROUND, glyph_names, gpos_kerning, kerning_pairs,
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 11
 fonttools_rounds = max(1, min(5, rounds))
-font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+font_path = sys.argv[3] if len(sys.argv) > 3 else "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+extension = os.path.splitext(font_path)[1]
 compiler = os.path.abspath(os.path.join(build, "Ligrex"))
 launcher = os.path.abspath(os.path.join(build, "bench", "run_measured"))
 counts = (100, 1000, 10000)
@@ -65,9 +67,9 @@ def fea_source(pairs):
 def write_sources(name, pairs, directory):
     """Writes both sources of a case; returns the commands compiling them and the fonts they write."""
     ours_source = os.path.join(directory, f"{name}.ot")
-    ours_output = os.path.join(directory, f"{name}-ligrex.ttf")
+    ours_output = os.path.join(directory, f"{name}-ligrex{extension}")
     theirs_source = os.path.join(directory, f"{name}.fea")
-    theirs_output = os.path.join(directory, f"{name}-fonttools.ttf")
+    theirs_output = os.path.join(directory, f"{name}-fonttools{extension}")
     with open(ours_source, "w", encoding="utf-8") as file:
         file.write(ligrex_source(pairs, ours_output))
     with open(theirs_source, "w", encoding="utf-8") as file:

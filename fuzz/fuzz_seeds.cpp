@@ -248,6 +248,12 @@ int main(int argc, char **argv) {
   write("unsorted.ttf", fixture::trueTypeFont(glyphs).build());
   write("unaligned.ttf", fixture::trueTypeFont(glyphs).unaligned().build());
   write("sorted.ttf", fixture::sanitizableFont(glyphs).sortTables().build());
+  // CFF outlines, of glyphs named as the triangles are.
+  write("cff.otf", fixture::cffFont(fixture::cffTable({.glyphCount = 6,
+                                                      .strings = {"glyph1", "glyph2", "glyph3", "glyph4", "glyph5"},
+                                                      .charset = fixture::cffCharset0({391, 392, 393, 394, 395})}),
+                                    6)
+                       .build());
 
   if (argc >= 3) {
     std::filesystem::path layout = argv[2];

@@ -50,7 +50,7 @@ void Font::readCffGlyphNames() {
   if (!cff && getTable("CFF2", false))
     throw Exception("The font has variable CFF2 outlines ('CFF2' table), which Ligrex does not read yet");
   if (!cff) throw Exception("No 'CFF ' table was found");
-  // The checksum adjustment is written into head.
+  // Required as of any font: it takes the checksum adjustment.
   getTable("head", true);
   std::uint16_t count;
   {

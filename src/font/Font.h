@@ -60,8 +60,8 @@ class Font : public FontFile {
   // this never does.
   std::uint16_t glyphCount();
   util::CountedPointer<Glyph> glyph(GlyphId id);
-  // The glyph's name, without building its object; valid until a glyph is
-  // added. An id past the glyphs fails as glyph(id) does.
+  // The glyph's name, without building its object, as a view that holds as
+  // long as the font. An id past the glyphs fails as glyph(id) does.
   std::string_view glyphName(GlyphId id);
   // The lowest id of the glyphs with that name. An unknown name fails when
   // required and gives 0 otherwise.
