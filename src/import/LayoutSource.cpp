@@ -745,24 +745,25 @@ void SourceWriter::writeContext(std::ostream &out, const std::string &header, La
   };
 
   if (context.format == 3) {
-    Rule rule;
-    auto lists = [&](const std::vector<std::vector<GlyphId>> &coverages, std::vector<std::string> &texts) {
-      for (const auto &coverage : coverages) texts.push_back(setText(sortedSet(coverage)));
-    };
-    lists(context.backtrackCoverages, rule.backtrack);
-    std::reverse(rule.backtrack.begin(), rule.backtrack.end());
-    lists(context.inputCoverages, rule.input);
-    lists(context.lookaheadCoverages, rule.lookahead);
-    rule.records = context.records;
     auto empty = [](const std::vector<std::vector<GlyphId>> &coverages) {
       return std::any_of(coverages.begin(), coverages.end(), [](const auto &coverage) { return coverage.empty(); });
     };
-    if (empty(context.backtrackCoverages) || empty(context.inputCoverages) || empty(context.lookaheadCoverages))
+    if (empty(context.backtrackCoverages) || empty(context.inputCoverages) || empty(context.lookaheadCoverages)) {
       leaveOut(notes, "context rules that never apply", "a context rule with an empty coverage, which never applies");
-    else if (!writesCoverages(context))
+    } else if (!writesCoverages(context)) {
       leaveOut(notes, "rules with glyphs without a usable name", "a context rule with glyphs without a usable name");
-    else
+    } else {
+      Rule rule;
+      auto lists = [&](const std::vector<std::vector<GlyphId>> &coverages, std::vector<std::string> &texts) {
+        for (const auto &coverage : coverages) texts.push_back(setText(sortedSet(coverage)));
+      };
+      lists(context.backtrackCoverages, rule.backtrack);
+      std::reverse(rule.backtrack.begin(), rule.backtrack.end());
+      lists(context.inputCoverages, rule.input);
+      lists(context.lookaheadCoverages, rule.lookahead);
+      rule.records = context.records;
       rules.push_back(rule);
+    }
   } else {
     // Formats 1 and 2: the rules of each glyph or class, in order.
     GlyphSet coverage;

@@ -166,7 +166,7 @@ TEST(LayoutSource, ClassChainingRulesUseGroupsInTextOrder) {
 // without a usable name cannot be written: both are left out, and so is a
 // lookup that only they reach, which the compiler would find unused.
 TEST(LayoutSource, CoverageRulesLeftOutReachNoLookup) {
-  DecodedContext matches, empty, unsayable;
+  DecodedContext matches, empty, unsayable, pastTheGlyphs;
   matches.inputCoverages = {{i}};
   matches.records = {{0, 1}};
   empty.inputCoverages = {{i}, {}};
@@ -174,7 +174,11 @@ TEST(LayoutSource, CoverageRulesLeftOutReachNoLookup) {
   unsayable.backtrackCoverages = {{e}};
   unsayable.inputCoverages = {{i}};
   unsayable.records = {{0, 3}};
-  DecodedLookup chain{LookupType::ChainContextSubst, 0, std::nullopt, false, {matches, empty, unsayable}};
+  pastTheGlyphs.inputCoverages = {{i}};
+  pastTheGlyphs.lookaheadCoverages = {{a, 500}};
+  pastTheGlyphs.records = {{0, 3}};
+  DecodedLookup chain{LookupType::ChainContextSubst, 0, std::nullopt, false,
+                      {matches, empty, unsayable, pastTheGlyphs}};
   ImportedLayout layout = layoutWith(LayoutTable::GSUB, chain);
   for (std::uint16_t substitute : {a, o, T})
     layout.gsub->lookups.push_back(
@@ -187,6 +191,7 @@ TEST(LayoutSource, CoverageRulesLeftOutReachNoLookup) {
                         "  sub 0 liga2 ;\n"
                         "}\n"
                         "  // Left out: a context rule with an empty coverage, which never applies\n"
+                        "  // Left out: a context rule with glyphs without a usable name\n"
                         "  // Left out: a context rule with glyphs without a usable name\n"),
             std::string::npos)
       << source;
@@ -194,7 +199,7 @@ TEST(LayoutSource, CoverageRulesLeftOutReachNoLookup) {
   EXPECT_EQ(source.find("sub i -> o"), std::string::npos) << source;
   EXPECT_EQ(source.find("sub i -> T"), std::string::npos) << source;
   EXPECT_EQ((LeftOut{{"context rules that never apply", 1},
-                     {"rules with glyphs without a usable name", 1},
+                     {"rules with glyphs without a usable name", 2},
                      {"lookups no feature reaches", 2}}),
             leftOut);
 }
