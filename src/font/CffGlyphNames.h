@@ -9,6 +9,11 @@
 
 namespace OpenType {
 
+struct CffGlyphNames {
+  std::vector<util::String> names;
+  bool cidKeyed = false;
+};
+
 // The names of the glyphs of a 'CFF ' table (major version 1) of a font of
 // glyphCount glyphs, in glyph id order, read from the first font of the
 // table: glyph 0 is ".notdef"; the charset names every other glyph by a SID,
@@ -21,11 +26,8 @@ namespace OpenType {
 // The names are returned as the table has them, repeated, empty or not. The
 // table is checked as far as it is read, and everything in it that is out
 // of place fails with an Exception that names the table; so does a
-// CharStrings INDEX of other than glyphCount glyphs.
-struct CffGlyphNames {
-  std::vector<util::String> names;
-  bool cidKeyed = false;
-};
+// CharStrings INDEX of other than glyphCount glyphs. cidKeyed tells which
+// kind of font the table holds.
 CffGlyphNames readCffGlyphNames(const util::CountedPointer<Block> &cff, std::uint16_t glyphCount);
 
 }  // namespace OpenType
