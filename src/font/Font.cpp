@@ -37,14 +37,14 @@ Font::~Font() = default;
 void Font::readFile(const util::String &fileName) {
   readTables(fileName);
   if (hasCffOutlines())
-    readCffGlyphNames();
+    extractCffGlyphNames();
   else
     headTable(true);
 }
 
 // Nothing of a font with CFF outlines is decoded into a table object, so
 // that every table is written back as it was read.
-void Font::readCffGlyphNames() {
+void Font::extractCffGlyphNames() {
   FontContextGuard context(*this);
   util::CountedPointer<Table> cff = getTable("CFF ", false);
   if (!cff && getTable("CFF2", false))
@@ -63,7 +63,7 @@ void Font::readCffGlyphNames() {
     count = maxp.readUInt16();
   }
   ActivityGuard activity("extracting glyph names");
-  CffGlyphNames read = OpenType::readCffGlyphNames(cff->data(), count);
+  CffGlyphNames read = readCffGlyphNames(cff->data(), count);
   cffNames_ = std::move(read.names);
   cidKeyed_ = read.cidKeyed;
   names_.clear();
@@ -171,8 +171,7 @@ GlyphId Font::glyphId(const util::String &name, bool required) {
 std::vector<std::string> Font::nearestGlyphNames(std::string_view name) {
   if (!namesIndexed_) indexGlyphNames();
   util::NearestNames nearest(name);
-  for (std::size_t i = 0; i < glyphs_.size(); ++i)
-    nearest.consider(i < names_.size() ? names_[i] : glyphs_[i]->name().view());
+  for (std::size_t i = 0; i < glyphs_.size(); ++i) nearest.consider(glyphName(GlyphId(i)));
   return nearest.nearest();
 }
 
@@ -253,8 +252,7 @@ void Font::indexGlyphNames() {
   FontContextGuard context(*this);
   ActivityGuard activity("extracting glyph names");
   glyphNameIndex_.reserve(glyphs_.size());
-  for (std::size_t i = 0; i < glyphs_.size(); ++i)
-    glyphNameIndex_.insert(i < names_.size() ? names_[i] : glyphs_[i]->name().view(), GlyphId(i));
+  for (std::size_t i = 0; i < glyphs_.size(); ++i) glyphNameIndex_.insert(glyphName(GlyphId(i)), GlyphId(i));
   namesIndexed_ = true;
 }
 

@@ -82,7 +82,8 @@ class Font : public FontFile {
  private:
   void setLayoutTable(Tag tag, util::CountedPointer<Table> table);
   void extractGlyphs();
-  void readCffGlyphNames();
+  // Takes the names and count of the glyphs of a font with CFF outlines.
+  void extractCffGlyphNames();
   void indexGlyphNames();
   // Rebuilds glyf, loca and hmtx from the glyphs and brings head, hhea, maxp
   // and post up to date.

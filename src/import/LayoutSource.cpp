@@ -138,14 +138,23 @@ class SourceWriter {
   bool sayable(const GlyphSet &glyphs) const {
     return std::all_of(glyphs.begin(), glyphs.end(), [&](GlyphId glyph) { return sayable(glyph); });
   }
-  // Whether the rule of a Format 3 context is written: none of its
-  // coverages is empty (which no glyph matches) or holds a glyph without a
-  // usable name. A rule left out reaches no lookup.
-  bool writesCoverages(const DecodedContext &context) const {
+  // Whether each coverage of a Format 3 context passes the test.
+  template <class Test>
+  static bool everyCoverage(const DecodedContext &context, Test test) {
     for (const auto *coverages : {&context.backtrackCoverages, &context.inputCoverages, &context.lookaheadCoverages})
-      for (const GlyphSet &coverage : *coverages)
-        if (coverage.empty() || !sayable(coverage)) return false;
+      if (!std::all_of(coverages->begin(), coverages->end(), test)) return false;
     return true;
+  }
+  // A Format 3 context with an empty coverage matches no glyph.
+  static bool neverApplies(const DecodedContext &context) {
+    return !everyCoverage(context, [](const GlyphSet &coverage) { return !coverage.empty(); });
+  }
+  // Whether the rule of a Format 3 context is written: it applies, and
+  // every glyph of its coverages has a usable name. A rule left out reaches
+  // no lookup.
+  bool writesCoverages(const DecodedContext &context) const {
+    return !neverApplies(context) &&
+           everyCoverage(context, [&](const GlyphSet &coverage) { return sayable(coverage); });
   }
   const std::string &name(GlyphId glyph) const { return layout_.glyphNames[glyph]; }
   std::string glyphText(GlyphId glyph) const {
@@ -745,10 +754,7 @@ void SourceWriter::writeContext(std::ostream &out, const std::string &header, La
   };
 
   if (context.format == 3) {
-    auto empty = [](const std::vector<std::vector<GlyphId>> &coverages) {
-      return std::any_of(coverages.begin(), coverages.end(), [](const auto &coverage) { return coverage.empty(); });
-    };
-    if (empty(context.backtrackCoverages) || empty(context.inputCoverages) || empty(context.lookaheadCoverages)) {
+    if (neverApplies(context)) {
       leaveOut(notes, "context rules that never apply", "a context rule with an empty coverage, which never applies");
     } else if (!writesCoverages(context)) {
       leaveOut(notes, "rules with glyphs without a usable name", "a context rule with glyphs without a usable name");

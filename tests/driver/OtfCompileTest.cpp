@@ -43,24 +43,6 @@ void expectSanitized(const TempDirectory &directory, const std::string &font) {
   EXPECT_EQ(sanitized.exitStatus, 0) << font << ": " << sanitized.standardOutput << sanitized.standardError;
 }
 
-// Every table of the input but GSUB, GPOS and GDEF is in the output with
-// the same bytes; head's checkSumAdjustment (bytes 8 to 11) aside.
-void expectTablesAsRead(const std::string &input, const std::string &output) {
-  fixture::TestFontFile read, written;
-  read.readTables(input.c_str());
-  written.readTables(output.c_str());
-  EXPECT_EQ(written.sfntVersion(), read.sfntVersion());
-  for (Tag tag : read.tags()) {
-    if (tag == Tag("GSUB") || tag == Tag("GPOS") || tag == Tag("GDEF")) continue;
-    auto kept = written.getTable(tag, false);
-    ASSERT_TRUE(kept) << output << ": no " << tag.text();
-    std::string before = fixture::hex(read.getTable(tag, true)->data());
-    std::string after = fixture::hex(kept->data());
-    if (tag == Tag("head")) before.replace(20, 10, after.substr(20, 10));
-    EXPECT_TRUE(after == before) << output << ": " << tag.text() << " differs";
-  }
-}
-
 const char *const everyKindOfRule =
     "#input \"in.otf\"\n"
     "#output \"out.otf\"\n"
@@ -117,7 +99,7 @@ TEST(OtfCompile, EveryKindOfRuleShapesAsWrittenAndTheOutlinesStayAsRead) {
     }
     EXPECT_EQ(shape(directory, "out.otf", c.text), std::string(c.after) + "\n") << c.text;
   }
-  expectTablesAsRead(directory.file("in.otf").string(), directory.file("out.otf").string());
+  fixture::expectTablesAsRead(directory.file("in.otf").string(), directory.file("out.otf").string());
 }
 
 TEST(OtfCompile, ACidKeyedFontNamesItsGlyphsByCid) {
@@ -134,7 +116,7 @@ TEST(OtfCompile, ACidKeyedFontNamesItsGlyphsByCid) {
   ASSERT_EQ(result.exitStatus, 0) << result.standardOutput;
   // HarfBuzz names the glyphs of a CID-keyed font by their ids.
   EXPECT_EQ(shape(directory, "out.otf", "AV"), "[gid2=0+520|gid3=1+600]\n");
-  expectTablesAsRead(directory.file("in.otf").string(), directory.file("out.otf").string());
+  fixture::expectTablesAsRead(directory.file("in.otf").string(), directory.file("out.otf").string());
 
   // A name the font does not have is answered with how its names go.
   directory.write("s.ot", source("pos A V -> ,,-80 ;"));
@@ -222,6 +204,6 @@ TEST(OtfCompile, OneSourceKernsEveryEbGaramondFont) {
     int advance = std::stoi(plain.substr(plus + 1, bar - plus - 1));
     EXPECT_EQ(shape(directory, output, "AV"), plain.substr(0, plus + 1) + std::to_string(advance - 200) + plain.substr(bar))
         << font;
-    expectTablesAsRead(font, output);
+    fixture::expectTablesAsRead(font, output);
   }
 }

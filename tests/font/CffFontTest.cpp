@@ -89,13 +89,7 @@ TEST_F(CffFontTest, EveryTableIsWrittenAsReadBesideTheLayoutAndTheChecksumAdjust
   std::vector<Tag> tags = before.tags();
   tags.insert(tags.begin() + 1, Tag("GPOS"));
   EXPECT_EQ(after.tags(), tags);
-  for (Tag tag : before.tags()) {
-    std::string read = fixture::hex(before.getTable(tag, true)->data());
-    std::string kept = fixture::hex(after.getTable(tag, true)->data());
-    // checkSumAdjustment: bytes 8 to 11, the sixth group of digits on.
-    if (tag == Tag("head")) read.replace(20, 10, kept.substr(20, 10));
-    EXPECT_EQ(kept, read) << tag.text();
-  }
+  fixture::expectTablesAsRead(input, output);
 }
 
 TEST_F(CffFontTest, CidKeyedGlyphsAreNamedByTheirCids) {
